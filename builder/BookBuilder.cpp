@@ -1,0 +1,101 @@
+#include "BookBuilder.h"
+
+#include "StorageWriter.h"
+
+#include "package/Package.h"
+#include "package/PackageWriter.h"
+#include "platform/Error.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+namespace kvq::builder {
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("cannot read %1: %2").arg(path, f.errorString()));
+    return f.readAll();
+}
+
+} // namespace
+
+bool isValidEditionId(const QString& id)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9-]{3,40}$"));
+    return pattern.match(id).hasMatch();
+}
+
+QString suggestEditionId(const QString& folderName)
+{
+    QString base = folderName.toLower();
+    base.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
+    base = base.left(24);
+    return QStringLiteral("kvq-%1-%2").arg(base).arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16,
+                                                     QLatin1Char('0'));
+}
+
+QString readEditionId(const EditionFolder& folder)
+{
+    if (!folder.editionIdFile)
+        throw Error(QStringLiteral("the edition has no edition.id"));
+    const QString id = QString::fromLatin1(readFile(folder.editionIdFile->filePath())).section(u'\n', 0, 0).trimmed();
+    if (!isValidEditionId(id))
+        throw Error(QStringLiteral("edition.id holds \"%1\"; an edition id is 3 to 40 characters of a-z, 0-9 and -")
+                        .arg(id));
+    return id;
+}
+
+QByteArray BookBuilder::buildPackage() const
+{
+    PackageWriter writer;
+    writer.setEditionId(m_editionId);
+    const auto html = ResourceType::number(RT_HTML);
+    for (auto it = m_folder.pages.cbegin(); it != m_folder.pages.cend(); ++it)
+        writer.add(html, QStringLiteral("P%1").arg(it.key()), LANG_NEUTRAL, readFile(it.value().filePath()));
+    for (auto it = m_folder.pictures.cbegin(); it != m_folder.pictures.cend(); ++it)
+        writer.add(html, it.key(), LANG_NEUTRAL, readFile(it.value().filePath()));
+    const auto data = ResourceType::named(QStringLiteral("DATA"));
+    if (m_folder.advertBlock)
+        writer.add(data, QStringLiteral("ADVBLOCK"), LANG_NEUTRAL, readFile(m_folder.advertBlock->filePath()));
+
+    QList<QPair<QString, QByteArray>> streams;
+    for (const QString& name : StorageStreamNames) {
+        if (m_folder.storageFiles.contains(name))
+            streams.append({name, readFile(m_folder.storageFiles.value(name).filePath())});
+    }
+    writer.add(data, QStringLiteral("STORAGE"), LANG_NEUTRAL, writeCompoundStorage(streams));
+
+    for (const ExtraEntry& extra : m_extras)
+        writer.add(extra.type, extra.name, extra.language, readFile(extra.file));
+    return writer.build();
+}
+
+void BookBuilder::writeBook(const QString& shellPath, const QString& bookPath) const
+{
+    QByteArray shell = readFile(shellPath);
+    try {
+        // A book given as the shell: keep only its program part.
+        shell.truncate(qsizetype(Package::fromBytes(shell, shellPath).shellSize()));
+    } catch (const Error&) {
+        // No package in it: the whole file is the shell.
+    }
+    const QByteArray package = buildPackage();
+
+    QSaveFile out(bookPath);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("cannot create %1: %2").arg(bookPath, out.errorString()));
+    out.write(shell);
+    out.write(package);
+    if (!out.commit())
+        throw Error(QStringLiteral("cannot write %1: %2").arg(bookPath, out.errorString()));
+    QFile::setPermissions(bookPath, QFile::permissions(shellPath) | QFile::ExeOwner | QFile::ReadOwner |
+                                        QFile::WriteOwner);
+}
+
+} // namespace kvq::builder

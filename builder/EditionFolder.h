@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace kvq::builder {
+
+// What an edition folder holds, by role. File names match without regard to letter case.
+struct EditionFolder {
+    QString path;
+    std::optional<QFileInfo> settings;       // settings.ini
+    std::optional<QFileInfo> advertBlock;    // advblock.ini
+    std::optional<QFileInfo> editionIdFile;  // edition.id
+    QMap<int, QFileInfo> pages;              // page number -> p<N>.html
+    QMap<QString, QFileInfo> pictures;       // "IM000", "MAINPIC", ... -> file
+    QMap<QString, QFileInfo> storageFiles;   // stream name as stored ("Word.doc") -> file
+
+    static EditionFolder scan(const QString& path);
+};
+
+// The streams of the book's compound storage, with the names the shell asks for.
+inline const QStringList StorageStreamNames = {"settings.ini", "author.jpg",  "Word.doc",
+                                               "Excel.xls",    "Audiopr.mp3", "Videopr.swf"};
+inline const QStringList NamedPictures = {"MAINPIC", "NAVPIC", "NAVFONPIC", "TOPFON"};
+
+} // namespace kvq::builder

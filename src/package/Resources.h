@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kvq {
+
+class Package;
+
+// The two readers of package resources that the rest of the shell calls.
+class Resources {
+public:
+    explicit Resources(const Package& package) : m_package(package) {}
+
+    // Copies the resource into the file, replacing a file of that name. Raises kvq::Error
+    // "Resource %s not found" (no file is touched) or "Cannot create file %s". Never returns false.
+    bool SaveResourceToFile(const QString& type, const QString& name, const QString& fileName) const;
+
+    // The page's text, 8-bit as stored: cut at its first NUL, every line ended by CR LF.
+    // Raises kvq::Error "Resource %s not found".
+    QByteArray LoadPageText(const QString& name) const;
+
+    const Package& package() const { return m_package; }
+
+private:
+    const Package& m_package;
+};
+
+} // namespace kvq

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+class QSettings;
+
+namespace kvq {
+
+// The reader's choices kept between runs in the per-user settings store: the name, shared by every
+// book, and per edition the start page and the notes file. An empty value counts as a missing one.
+class ReaderState {
+public:
+    // The store is owned by the caller and outlives this object.
+    explicit ReaderState(QSettings& store) : m_store(store) {}
+
+    static inline const QString NotSet = QStringLiteral("Не задано");
+    static inline const QString DefaultStartPage = QStringLiteral("P1");
+
+    struct Name {
+        QString readerName;
+        bool firstRun = false;
+    };
+    // Never writes: the name is stored only when the reader saves one.
+    Name readReaderName() const;
+
+    // The stored start page, or "P1", which is then stored.
+    QString settleStartPage(const QString& editionId);
+
+    // The stored notes path, or the default one, which is then stored.
+    QString settleNotesPath(const QString& editionId, const QString& defaultPath);
+
+    // Stores the text unchanged, an empty one included.
+    void saveReaderName(const QString& text);
+
+    // Stores the page as the edition's start page for the next run.
+    void storeBookmark(const QString& editionId, const QString& page);
+
+private:
+    QString read(const QString& group, const QString& key) const;
+    // Raises kvq::Error when the store cannot be written.
+    void write(const QString& group, const QString& key, const QString& value);
+
+    QSettings& m_store;
+};
+
+} // namespace kvq
