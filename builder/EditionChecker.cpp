@@ -36,7 +36,7 @@ bool isValidUtf8WithMultibyte(const QByteArray& bytes)
     if (!multibyte)
         return false;
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(bytes);
+    const QString decoded = utf8.decode(bytes); // decode() is lazy: converting runs it
     return !utf8.hasError();
 }
 

@@ -2,7 +2,11 @@
 
 #include "platform/Error.h"
 
-#include <gsf/gsf.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output.h>
+#include <gsf/gsf-utils.h>
 
 namespace kvq::builder {
 
@@ -40,7 +44,6 @@ QByteArray writeCompoundStorage(const QList<QPair<QString, QByteArray>>& streams
     const guint8* bytes = gsf_output_memory_get_bytes(const_cast<GsfOutputMemory*>(memory));
     const gsf_off_t size = gsf_output_size(sink.get());
     QByteArray result(reinterpret_cast<const char*>(bytes), qsizetype(size));
-    gsf_output_close(sink.get());
     return result;
 }
 

@@ -23,7 +23,8 @@ void ShellApplication::report(const QString& text)
 void ShellApplication::requestTerminate()
 {
     m_terminateRequested = true;
-    QMetaObject::invokeMethod(this, &QCoreApplication::quit, Qt::QueuedConnection);
+    // exit(), not quit(): quitting would close the windows and so run the close phase.
+    QMetaObject::invokeMethod(this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace kvq

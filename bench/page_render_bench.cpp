@@ -1,0 +1,99 @@
+// Rendering a page (reading it from the package, decoding it and putting in the reader's name and the
+// picture addresses) against a plain copy of the same bytes, for pages of 10 KB, 100 KB and 1 MB.
+// Prints the ratio of the medians per size (goal: at most 5) and the time per KB, which should stay
+// flat as pages grow.
+
+#include "package/Cp1251.h"
+#include "package/Package.h"
+#include "package/PackageWriter.h"
+#include "package/Resources.h"
+#include "viewer/PageRenderer.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace kvq;
+
+namespace {
+
+// Text as the edition's pages have it: Russian paragraphs, a picture every few paragraphs, the
+// reader's name now and then, links between pages.
+QByteArray makePage(qsizetype size)
+{
+    QString html = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                  "charset=windows-1251\"><title>Глава</title></head><body background=\"im105\">\r\n");
+    for (int i = 0; html.size() < size - 40; ++i) {
+        html += QStringLiteral("<p>Уважаемый читатель, эта страница книги рассказывает о главном; абзац %1.</p>\r\n")
+                    .arg(i);
+        if (i % 6 == 0)
+            html += QStringLiteral("<p align=\"center\"><img src=\"im%1\" width=\"300\" height=\"200\"></p>\r\n")
+                        .arg(i % 110, 3, 10, QLatin1Char('0'));
+        if (i % 15 == 0)
+            html += QStringLiteral("<p><KvqUser>, перейдите <a href=\"p%1\">дальше</a>.</p>\r\n").arg(i % 19 + 1);
+    }
+    html += QStringLiteral("</body></html>\r\n");
+    return cp1251::encode(html);
+}
+
+template <typename F>
+double medianMicros(int runs, F&& work)
+{
+    std::vector<double> times;
+    times.reserve(std::size_t(runs));
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(double(t.nsecsElapsed()) / 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+    struct Size {
+        const char* label;
+        qsizetype bytes;
+        int runs;
+    };
+    const Size sizes[] = {{"10 KB", 10 * 1024, 2000}, {"100 KB", 100 * 1024, 300}, {"1 MB", 1024 * 1024, 40}};
+    const QString readerName = QStringLiteral("Мария Ивановна");
+    const QString bookPath = QStringLiteral("/home/reader/Книги/book");
+    qsizetype sink = 0;
+
+    std::printf("page render (LoadPageText + substitutions) vs plain copy of the same bytes\n");
+    for (const Size& size : sizes) {
+        PackageWriter writer;
+        writer.setEditionId("kvq-bench");
+        writer.add(ResourceType::number(RT_HTML), "P1", 0, makePage(size.bytes));
+        const Package package = Package::fromBytes(writer.build(), "bench");
+        const Resources resources(package);
+        const QByteArrayView stored = package.data(*package.find(ResourceType::number(RT_HTML), u"P1"));
+
+        double copy = 0;
+        double render = 0;
+        constexpr int rounds = 5;
+        // Interleaved, so that machine noise hits both alike.
+        for (int round = 0; round < rounds; ++round) {
+            copy += medianMicros(size.runs, [&] {
+                const QByteArray bytes(stored.data(), stored.size());
+                sink += bytes.size();
+            });
+            render += medianMicros(size.runs, [&] {
+                const QString text = PageRenderer(readerName, bookPath).render(resources.LoadPageText("p1"));
+                sink += text.size();
+            });
+        }
+        copy /= rounds;
+        render /= rounds;
+        std::printf("  %-6s  copy %9.1f us  render %9.1f us  ratio %5.2f (goal <= 5)  render %6.2f us/KB\n",
+                    size.label, copy, render, render / copy, render / (double(stored.size()) / 1024.0));
+    }
+    return sink > 0 ? 0 : 1;
+}

@@ -1,0 +1,102 @@
+#include "StorageFuzzBody.h"
+
+#include "package/StreamExtraction.h"
+#include "package/ZxStorage.h"
+#include "platform/Error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace kvq::fuzz {
+namespace {
+
+constexpr int MaxDepth = 8;
+constexpr int MaxStreams = 64;
+
+struct Walk {
+    TZxStorage& storage;
+    int streams = 0;
+    bool ok = true;
+};
+
+bool readWhole(TZxStgFile& file)
+{
+    char buffer[16384];
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = file.read(buffer, sizeof buffer);
+        if (n < 0)
+            return true; // a read error is a proper outcome for a damaged stream
+        if (n == 0)
+            return total == file.size();
+        total += n;
+        if (total > file.size())
+            return false;
+    }
+}
+
+void walk(Walk& w, GsfInfile* folder, const QString& prefix, int depth)
+{
+    for (const ZxStatStg& element : ListElements(folder)) {
+        if (!w.ok || w.streams >= MaxStreams)
+            return;
+        if (element.name.contains(u'\\') || element.name.isEmpty())
+            continue; // a name the path syntax cannot reach
+        const QString path = prefix + element.name;
+        if (element.type == ZxElementType::Storage) {
+            if (depth >= MaxDepth)
+                continue;
+            GsfInfileRef sub;
+            if (OpenSubStorage(element.name, folder, sub))
+                walk(w, sub.get(), path + u'\\', depth + 1);
+            continue;
+        }
+        ++w.streams;
+        const int foldersBefore = TZxStgFolder::liveCount();
+        if (std::unique_ptr<TZxStgFile> file = w.storage.OpenFile(path)) {
+            if (!readWhole(*file))
+                w.ok = false;
+        }
+        if (TZxStgFolder::liveCount() != foldersBefore)
+            w.ok = false;
+    }
+}
+
+} // namespace
+
+bool storageOneInput(QByteArrayView data)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("storage.kvq"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return true; // nothing to test without a file
+        file.write(data.data(), data.size());
+    }
+    bool ok = true;
+    QStringList rootStreams;
+    {
+        TZxStorage storage(path, StorageMode::OpenExclusive);
+        Walk w{storage};
+        walk(w, storage.stg(), QString(), 0);
+        ok = w.ok;
+        for (const ZxStatStg& element : ListElements(storage.stg())) {
+            if (element.type == ZxElementType::Stream && rootStreams.size() < 4)
+                rootStreams << element.name;
+        }
+    }
+    const QString target = dir.filePath(QStringLiteral("extracted"));
+    for (const QString& stream : rootStreams) {
+        try {
+            extractStream(path, stream, target);
+        } catch (const Error&) {
+            if (QFile::exists(target))
+                ok = false; // a failed extraction must leave no target
+        }
+        QFile::remove(target);
+    }
+    return ok;
+}
+
+} // namespace kvq::fuzz

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+namespace kvq {
+
+// The three collapsible panels of the main window and the hide-all command. Each toggle inverts its
+// own panel; the hide-all command inverts each panel by itself, so panels in different states stay
+// in different states. The window applies `look()` after every command.
+class PanelToggles {
+public:
+    static constexpr int StripHeight = 15; // a collapsed top or bottom panel shows only its toggle strip
+    static constexpr int BottomHeight = 99;
+    static constexpr int TopHeight = 47;
+    static constexpr int LeftWidth = 97;
+    static constexpr int LeftCollapsedWidth = 18;
+
+    struct Look {
+        int nizpanelHeight = BottomHeight;
+        QString nizbutCaption = Hide;
+        int toppanelHeight = TopHeight;
+        int topbutTop = 32;
+        QString topbutCaption = Hide;
+        bool titleControlsVisible = true; // proektname, minbut, closebut
+        int leftpanelWidth = LeftWidth;
+        int leftpanel2Left = 79;
+        QString leftpanel2Caption = QStringLiteral("<-");
+        bool leftControlsVisible = true; // the feature buttons and the name labels
+        QString N1Caption = HideAll;
+    };
+
+    void nizbutClick();
+    void topbutClick();
+    void leftpanel2Click();
+    void N1Click();
+
+    const Look& look() const { return m_look; }
+    bool BottomCollapsed() const { return m_bottomCollapsed; }
+    bool TopCollapsed() const { return m_topCollapsed; }
+    bool LeftCollapsed() const { return m_leftCollapsed; }
+    bool PanelsCollapsed() const { return m_panelsCollapsed; }
+
+    static inline const QString Hide = QStringLiteral("скрыть панель");
+    static inline const QString Expand = QStringLiteral("развернуть панель");
+    static inline const QString HideAll = QStringLiteral("скрыть все панели");
+    static inline const QString ExpandAll = QStringLiteral("развернуть все панели");
+
+private:
+    Look m_look;
+    bool m_bottomCollapsed = false;
+    bool m_topCollapsed = false;
+    bool m_leftCollapsed = false;
+    bool m_panelsCollapsed = false; // the new state of the panel toggled last
+};
+
+} // namespace kvq

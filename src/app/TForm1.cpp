@@ -1,0 +1,503 @@
+#include "app/TForm1.h"
+
+#include "app/HoverLabel.h"
+#include "app/LeftBarLayout.h"
+#include "app/LogoImage.h"
+#include "app/ShellApplication.h"
+#include "platform/DesktopServices.h"
+#include "platform/ProcessLauncher.h"
+#include "state/ReaderState.h"
+#include "tools/TForm3.h"
+#include "tools/TForm4.h"
+#include "tools/TmemoForm.h"
+#include "tools/Tmultform.h"
+#include "viewer/NavigationHandler.h"
+#include "viewer/WebViewAdapter.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QToolButton>
+#include <QWebEngineView>
+#include <QWindow>
+
+// The window's pictures live in a resource of a static library, which is not registered by itself.
+static void initShellPictures()
+{
+    Q_INIT_RESOURCE(pictures);
+}
+
+namespace kvq {
+
+namespace {
+constexpr int Frame = 2;
+const QColor Green(145, 196, 0);
+const QColor LinkBlue(48, 109, 208);
+const QColor Grey(128, 128, 128);
+
+QWidget* panel(QWidget* parent, const QColor& colour)
+{
+    auto* p = new QWidget(parent);
+    p->setAutoFillBackground(true);
+    QPalette pal = p->palette();
+    pal.setColor(QPalette::Window, colour);
+    p->setPalette(pal);
+    return p;
+}
+
+QFont face(const char* family, int pixels, bool bold = false)
+{
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+void setTextColour(QWidget* w, const QColor& colour)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::ButtonText, colour);
+    w->setPalette(pal);
+}
+
+template <typename Label>
+Label* label(QWidget* parent, const QString& text, QPoint at, const QFont& font, const QColor& colour)
+{
+    auto* l = new Label(text, parent);
+    l->setFont(font);
+    setTextColour(l, colour);
+    l->move(at);
+    l->adjustSize();
+    return l;
+}
+
+// A flat button with a picture, as the window's bars have them.
+QToolButton* pictureButton(QWidget* parent, const QString& picture, QSize pictureSize, QRect place,
+                           const QString& hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setAutoRaise(true);
+    b->setIcon(QIcon(picture));
+    b->setIconSize(pictureSize);
+    b->setGeometry(place);
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+// A flat strip with a caption: the three panel toggles.
+QToolButton* stripButton(QWidget* parent, const QString& caption, QRect place, const QFont& font,
+                         const QColor& colour)
+{
+    auto* b = new QToolButton(parent);
+    b->setAutoRaise(true);
+    b->setText(caption);
+    b->setFont(font);
+    setTextColour(b, colour);
+    b->setGeometry(place);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+} // namespace
+
+TForm1::TForm1(const Dependencies& deps) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_deps(deps)
+{
+    initShellPictures();
+    setWindowTitle(QStringLiteral("Kavquill BOOK"));
+    setFont(face("MS Sans Serif", 11));
+    buildControls();
+    buildMenus();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls()
+{
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black); // the 2-pixel frame
+    setPalette(pal);
+
+    toppanel = panel(this, Green);
+    proektname = label<QLabel>(toppanel, QStringLiteral("Kavquill Book"), {8, 8}, face("Tahoma", 15, true), Qt::white);
+    minbut = pictureButton(toppanel, QStringLiteral(":/pictures/minimise.svg"), {20, 20}, {832, 3, 30, 30},
+                           QStringLiteral("Свернуть"));
+    closebut = pictureButton(toppanel, QStringLiteral(":/pictures/close.svg"), {20, 20}, {872, 3, 30, 30},
+                             QStringLiteral("Выйти из Kavquill"));
+    topbut = stripButton(toppanel, PanelToggles::Hide, {0, 32, 273, 15}, face("Verdana", 9), QColor(252, 255, 242));
+
+    nizpanel = panel(this, Qt::white);
+    nizbut = stripButton(nizpanel, PanelToggles::Hide, {0, -3, 953, 15}, face("Verdana", 9), QColor(202, 202, 202));
+    rebr1 = label<QLabel>(nizpanel, QStringLiteral("rebr1"), {16, 24}, face("Tahoma", 13, true), Qt::black);
+    rebr2 = label<QLabel>(nizpanel, QStringLiteral("rebr2"), {16, 40}, face("Tahoma", 13),
+                          palette().color(QPalette::Active, QPalette::Text));
+    rebr3 = label<QLabel>(nizpanel, QStringLiteral("rebr3"), {16, 56}, face("Tahoma", 13),
+                          palette().color(QPalette::Active, QPalette::Text));
+    rebr4 = label<HoverLabel>(nizpanel, QStringLiteral("rebr4"), {16, 74}, face("Tahoma", 13), Grey);
+    rebr4->setColours(Grey, Green);
+    logoimage = new LogoImage(nizpanel);
+    logoimage->setGeometry(848, 32, 97, 57);
+    logoimage->setToolTip(QStringLiteral("На сайт Kavquill"));
+    if (QFile logo(QStringLiteral(":/pictures/logo.jpg")); logo.open(QIODevice::ReadOnly))
+        logoimage->setJpeg(logo.readAll());
+
+    leftpanel = panel(this, Qt::white);
+    leftpanel2 = stripButton(leftpanel, QStringLiteral("<-"), {79, 0, 18, 505}, face("Tahoma", 8, true), Grey);
+    Label1 = label<QLabel>(leftpanel, QStringLiteral("Ваше имя:"), {8, 8}, face("Tahoma", 11), Qt::black);
+    userlabel = label<HoverLabel>(leftpanel, QStringLiteral("Пользователь"), {8, 24}, face("Tahoma", 11), Qt::black);
+    userlabel->setColours(Qt::black, LinkBlue);
+    const QSize icon(38, 38);
+    authorbut = pictureButton(leftpanel, QStringLiteral(":/pictures/author.svg"), icon, {5, 48, 49, 49},
+                              QStringLiteral("Информация об авторе"));
+    mult = pictureButton(leftpanel, QStringLiteral(":/pictures/greeting.svg"), icon, {5, 120, 49, 49},
+                         QStringLiteral("Мультимедийное приложение"));
+    memobut = pictureButton(leftpanel, QStringLiteral(":/pictures/notes.svg"), icon, {5, 192, 49, 49},
+                            QStringLiteral("Заметки"));
+    wordbut = pictureButton(leftpanel, QStringLiteral(":/pictures/word.svg"), icon, {5, 264, 49, 49}, {});
+    excelbut = pictureButton(leftpanel, QStringLiteral(":/pictures/excel.svg"), icon, {5, 336, 49, 49}, {});
+    webbut = pictureButton(leftpanel, QStringLiteral(":/pictures/web.svg"), icon, {5, 408, 49, 49},
+                           QStringLiteral("///"));
+    for (QToolButton* disabledAtFirst : {mult, wordbut, excelbut})
+        disabledAtFirst->setEnabled(false);
+
+    wb = new QWebEngineView(this);
+    m_view = new WebViewAdapter(*wb, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
+
+    connect(minbut, &QToolButton::clicked, this, [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible())
+                window->showMinimized();
+        }
+    });
+    connect(closebut, &QToolButton::clicked, this, &QWidget::close);
+    connect(topbut, &QToolButton::clicked, this, &TForm1::topbutClick);
+    connect(nizbut, &QToolButton::clicked, this, &TForm1::nizbutClick);
+    connect(leftpanel2, &QToolButton::clicked, this, &TForm1::leftpanel2Click);
+    connect(rebr4, &HoverLabel::clicked, this, &TForm1::rebr4Click);
+    connect(logoimage, &LogoImage::clicked, this, &TForm1::logoimageClick);
+    connect(userlabel, &HoverLabel::clicked, this, &TForm1::userlabelClick);
+    connect(authorbut, &QToolButton::clicked, this, &TForm1::authorbutClick);
+    connect(mult, &QToolButton::clicked, this, &TForm1::multClick);
+    connect(memobut, &QToolButton::clicked, this, &TForm1::memobutClick);
+    connect(webbut, &QToolButton::clicked, this, &TForm1::webbutClick);
+    // The title turns yellow while a mouse button is held on the bottom strip.
+    nizbut->installEventFilter(this);
+    toppanel->installEventFilter(this);
+}
+
+void TForm1::buildMenus()
+{
+    PopupMenu1 = new QMenu(this);
+    N1 = PopupMenu1->addAction(PanelToggles::HideAll, this, &TForm1::N1Click);
+    N1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    PopupMenu1->addSeparator();
+    N3 = PopupMenu1->addAction(QStringLiteral("заметки"), this, &TForm1::N3Click);
+    N3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+
+    PopupMenu2 = new QMenu(this);
+    N4 = PopupMenu2->addAction(QStringLiteral("скопировать в \"заметки\""));
+    PopupMenu2->addSeparator();
+    N6 = PopupMenu2->addAction(QStringLiteral("установить закладку на текущей странице"), this, &TForm1::N6Click);
+    N6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+
+    // The shortcuts act from whichever control has the focus, the page included.
+    for (QAction* action : {N1, N3, N6}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    for (QWidget* owner : std::initializer_list<QWidget*>{toppanel, nizpanel, leftpanel, nizbut, topbut, leftpanel2}) {
+        owner->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(owner, &QWidget::customContextMenuRequested, this,
+                [this, owner](const QPoint& at) { PopupMenu1->popup(owner->mapToGlobal(at)); });
+    }
+    connect(m_view, &WebViewAdapter::contextMenuRequested, this,
+            [this](const QPoint& globalAt) { PopupMenu2->popup(globalAt); });
+}
+
+void TForm1::layoutPanels()
+{
+    const QRect inner = rect().adjusted(Frame, Frame, -Frame, -Frame);
+    const PanelToggles::Look& look = m_panels.look();
+    toppanel->setGeometry(inner.left(), inner.top(), inner.width(), look.toppanelHeight);
+    nizpanel->setGeometry(inner.left(), inner.bottom() - look.nizpanelHeight + 1, inner.width(), look.nizpanelHeight);
+    const int middleTop = inner.top() + look.toppanelHeight;
+    const int middleHeight = std::max(0, inner.height() - look.toppanelHeight - look.nizpanelHeight);
+    leftpanel->setGeometry(inner.left(), middleTop, look.leftpanelWidth, middleHeight);
+    wb->setGeometry(inner.left() + look.leftpanelWidth, middleTop,
+                        std::max(0, inner.width() - look.leftpanelWidth), middleHeight);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutPanels();
+}
+
+QString TForm1::resourceAddress(const QString& name) const
+{
+    return QStringLiteral("res://") + m_deps.executablePath + u'/' + name;
+}
+
+void TForm1::showMessage(const QString& text)
+{
+    QMessageBox::information(this, QApplication::applicationDisplayName(), text);
+}
+
+// Create phase: runs once, while the window is made.
+void TForm1::FormCreate()
+{
+    m_handler = std::make_unique<NavigationHandler>(
+        m_deps.resources, m_deps.state, [path = m_deps.executablePath] { return path; }, *m_view,
+        CommandClicks{[this] { multClick(); }, [] {}, [] {}});
+    m_view->setBeforeNavigate([this](QString& URL, bool& Cancel) { m_handler->wbBeforeNavigate2(URL, Cancel); });
+
+    guarded(m_deps.app, [this] {
+        if (m_deps.lifecycle.create(*this) == ShellLifecycle::CreateOutcome::SettingsMissing) {
+            showMessage(QStringLiteral("Не найдены настройки издания!"));
+            m_deps.app.requestTerminate();
+        }
+    });
+}
+
+void TForm1::showReaderName(const QString& name)
+{
+    userlabel->setText(name);
+    userlabel->adjustSize();
+}
+
+void TForm1::showBrowserHint(const QString& hint)
+{
+    webbut->setToolTip(hint);
+}
+
+void TForm1::showAdvert(const AdvertBlock& advert)
+{
+    const std::pair<QLabel*, QString> lines[] = {
+        {rebr1, advert.Zagolovok}, {rebr2, advert.String1}, {rebr3, advert.String2}, {rebr4, advert.TextLink}};
+    for (const auto& [control, text] : lines) {
+        control->setText(text);
+        control->adjustSize();
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return; // a window shown again (after a minimise or a window-state toggle) is not a new start
+    m_shown = true;
+    guarded(m_deps.app, [this] { FormShow(); });
+}
+
+// Show phase: the reader's name in the texts, the window over the screen, the start page, the
+// left bar, the notes; on a first run, the name dialog.
+void TForm1::FormShow()
+{
+    RunState& s = m_deps.state;
+    m_deps.lifecycle.personaliseTexts();
+    QApplication::setApplicationDisplayName(s.Settings.ProektName);
+    setWindowTitle(s.Settings.ProektName);
+    proektname->setText(s.Settings.ProektName);
+    proektname->adjustSize();
+    userlabel->setText(s.ReaderName);
+    userlabel->adjustSize();
+    placeForScreen();
+
+    if (!s.EditionId.isEmpty()) {
+        s.StartPage = m_deps.readerState.settleStartPage(s.EditionId);
+        // The view reports a request while navigate() runs, so the flag is cleared first: the
+        // start page's request is the first one the handler takes with it false.
+        s.PageLoaded = false;
+        m_view->navigate(QStringLiteral("about:blank"));
+        m_view->navigate(resourceAddress(s.StartPage));
+    }
+
+    Label1->move(Label1->x(), toppanel->y() - Frame + 2);
+    userlabel->move(userlabel->x(), Label1->y() + 16);
+    layOutLeftBar();
+
+    if (!s.EditionId.isEmpty())
+        m_deps.readerState.settleNotesPath(s.EditionId, m_deps.lifecycle.defaultNotesPath());
+}
+
+void TForm1::placeForScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    setGeometry(area);
+    const int width = area.width();
+    nizbut->setGeometry(0, nizbut->y(), width, nizbut->height());
+    topbut->setGeometry(0, topbut->y(), width, topbut->height());
+    layoutPanels();
+    leftpanel2->resize(leftpanel2->width(), leftpanel->height()); // only here; later the panel may grow
+    logoimage->move(width - logoimage->width() - 3, logoimage->y());
+    closebut->move(width - 40, closebut->y());
+    minbut->move(closebut->x() - 35, minbut->y());
+}
+
+void TForm1::layOutLeftBar()
+{
+    const EditionSettings& s = m_deps.state.Settings;
+    const LeftBarLayout layout = LeftBarLayout::compute(userlabel->y(), s.WordFile, s.ExcelFile, s.Media);
+    QToolButton* const buttons[] = {authorbut, mult, memobut, wordbut, excelbut, webbut};
+    for (int i = 0; i < LeftBarLayout::ButtonCount; ++i) {
+        buttons[i]->move(buttons[i]->x(), layout.places[i].top);
+        buttons[i]->setEnabled(layout.places[i].enabled);
+    }
+}
+
+void TForm1::applyPanels()
+{
+    const PanelToggles::Look& look = m_panels.look();
+    nizbut->setText(look.nizbutCaption);
+    topbut->setText(look.topbutCaption);
+    topbut->move(topbut->x(), look.topbutTop);
+    for (QWidget* w : std::initializer_list<QWidget*>{proektname, minbut, closebut})
+        w->setVisible(look.titleControlsVisible);
+    leftpanel2->move(look.leftpanel2Left, leftpanel2->y());
+    leftpanel2->setText(look.leftpanel2Caption);
+    for (QWidget* w : std::initializer_list<QWidget*>{memobut, mult, wordbut, excelbut, authorbut, webbut, userlabel, Label1})
+        w->setVisible(look.leftControlsVisible);
+    N1->setText(look.N1Caption);
+    layoutPanels();
+}
+
+void TForm1::nizbutClick()
+{
+    m_panels.nizbutClick();
+    applyPanels();
+}
+
+void TForm1::topbutClick()
+{
+    m_panels.topbutClick();
+    applyPanels();
+}
+
+void TForm1::leftpanel2Click()
+{
+    m_panels.leftpanel2Click();
+    applyPanels();
+}
+
+void TForm1::N1Click()
+{
+    m_panels.N1Click();
+    applyPanels();
+}
+
+void TForm1::N3Click()
+{
+    memobutClick();
+}
+
+void TForm1::N6Click()
+{
+    m_deps.readerState.storeBookmark(m_deps.state.EditionId, m_deps.state.BookmarkPage);
+}
+
+void TForm1::multClick()
+{
+    if (!m_deps.state.Settings.Media) {
+        showMessage(m_deps.state.ReaderName + QStringLiteral(", в издании нет мультимедийного приложения"));
+        return;
+    }
+    if (m_tools.multform)
+        m_tools.multform->show();
+}
+
+void TForm1::memobutClick()
+{
+    if (m_tools.memoForm)
+        m_tools.memoForm->showModal();
+}
+
+void TForm1::authorbutClick()
+{
+    if (m_tools.form3)
+        m_tools.form3->showModal();
+}
+
+void TForm1::userlabelClick()
+{
+    if (m_tools.form4)
+        m_tools.form4->showModal();
+}
+
+void TForm1::logoimageClick()
+{
+    m_deps.desktop.openUrl(m_deps.state.Settings.PartnerLink);
+}
+
+void TForm1::rebr4Click()
+{
+    m_deps.desktop.openUrl(m_deps.state.Advert.BrandLink);
+}
+
+void TForm1::toppanelDblClick()
+{
+    const QScreen* screen = this->screen();
+    const QRect area = screen ? screen->geometry() : geometry();
+    if (!m_windowedMode) {
+        setWindowFlags(Qt::Window); // sizeable, with the window system's frame
+        showNormal();
+        resize(area.width() - 50, area.height() - 50);
+        m_windowedMode = true;
+    } else {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        setGeometry(area);
+        showMaximized();
+        m_windowedMode = false;
+    }
+}
+
+void TForm1::webbutClick()
+{
+    if (!m_browserMode) {
+        m_view->navigate(m_deps.state.Settings.BrowserLink);
+        m_browserMode = true;
+        webbut->setToolTip(QStringLiteral("скрыть браузер"));
+        return;
+    }
+    platform::startProgram(m_deps.executablePath);
+    close();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == nizbut && event->type() == QEvent::MouseButtonPress)
+        setTextColour(proektname, Qt::yellow);
+    if (watched == nizbut && event->type() == QEvent::MouseButtonRelease)
+        setTextColour(proektname, Qt::white);
+    if (watched == toppanel && event->type() == QEvent::MouseButtonDblClick) {
+        toppanelDblClick();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // A terminate request ends the run without the close phase.
+    if (!m_closed && !m_deps.app.terminateRequested()) {
+        m_closed = true;
+        guarded(m_deps.app, [this] { FormClose(); });
+    }
+    event->accept();
+}
+
+// Close phase: stop what plays, let go of the attachments, delete this run's files.
+void TForm1::FormClose()
+{
+    m_deps.lifecycle.close({});
+}
+
+} // namespace kvq

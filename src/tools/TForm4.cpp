@@ -1,0 +1,7 @@
+#include "tools/TForm4.h"
+
+namespace kvq {
+
+TForm4::TForm4(QWidget* parent) : ToolWindow(QStringLiteral("Имя"), QColor(0, 0, 0), QSize(324, 175), parent) {}
+
+} // namespace kvq

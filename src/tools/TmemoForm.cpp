@@ -1,0 +1,7 @@
+#include "tools/TmemoForm.h"
+
+namespace kvq {
+
+TmemoForm::TmemoForm(QWidget* parent) : ToolWindow(QStringLiteral("memoForm"), QColor(240, 255, 196), QSize(553, 358), parent) {}
+
+} // namespace kvq

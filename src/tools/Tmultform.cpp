@@ -1,0 +1,7 @@
+#include "tools/Tmultform.h"
+
+namespace kvq {
+
+Tmultform::Tmultform(QWidget* parent) : ToolWindow(QStringLiteral("Мультимедийное приветствие"), QColor(222, 233, 248), QSize(423, 245), parent) {}
+
+} // namespace kvq

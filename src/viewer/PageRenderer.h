@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace kvq {
+
+// Turns a page as the package stores it into the text its document gets: the reader's name in place
+// of the placeholder and every picture pointed at its resource address inside the book.
+class PageRenderer {
+public:
+    PageRenderer(QString readerName, QString executablePath);
+
+    // Decodes the page from Windows-1251, then substitutes.
+    QString render(QByteArrayView pageText) const;
+    QString substitute(const QString& text) const;
+
+    // "res://" + the book's path + "/" + name. The path is percent-encoded (all but unreserved
+    // characters and "/"), so that a space, "#", "%" or a non-ASCII letter in it cannot break the
+    // address; the res scheme decodes it again.
+    static QString resourceAddress(const QString& executablePath, const QString& name);
+    static QString encodePath(const QString& executablePath);
+
+private:
+    QString m_readerName;
+    QString m_encodedPath;
+};
+
+} // namespace kvq
