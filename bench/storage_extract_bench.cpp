@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <gsf/gsf-outfile-msole.h>
@@ -46,7 +45,8 @@ bool writeStorage(const QString& path, const QByteArray& bytes)
     gsf_output_close(small);
     g_object_unref(small);
     GsfOutput* stream = gsf_outfile_new_child(root, "Videopr.swf", FALSE);
-    bool ok = gsf_output_write(stream, gsize(bytes.size()), reinterpret_cast<const guint8*>(bytes.constData()));
+    bool ok =
+        gsf_output_write(stream, gsize(bytes.size()), reinterpret_cast<const guint8*>(bytes.constData()));
     ok = gsf_output_close(stream) && ok;
     g_object_unref(stream);
     ok = gsf_output_close(GSF_OUTPUT(root)) && ok; // closes the sink too
@@ -71,8 +71,7 @@ bool plainCopy(const QString& from, const QString& to)
     }
 }
 
-template <typename F>
-double millis(F&& f)
+template <typename F> double millis(F&& f)
 {
     QElapsedTimer t;
     t.start();
@@ -114,6 +113,7 @@ int main()
     }
     const double e = median(extract);
     const double c = median(copy);
-    std::printf("50 MB stream: extractStream %.1f ms, plain copy %.1f ms, ratio %.2f (goal <= 1.5)\n", e, c, e / c);
+    std::printf("50 MB stream: extractStream %.1f ms, plain copy %.1f ms, ratio %.2f (goal <= 1.5)\n", e, c,
+                e / c);
     return 0;
 }

@@ -7,7 +7,6 @@
 
 #include <QRegularExpression>
 #include <QStringList>
-
 #include <optional>
 
 namespace kvq::fuzz {
@@ -35,8 +34,8 @@ void collectNames(const QString& text, QStringList& sections, QStringList& keys)
 bool integerAgrees(const ProfileReader& reader, const QString& section, const QString& key)
 {
     const QString text = reader.readString(section, key, QStringLiteral("<missing>"));
-    const std::optional<qint32> expected = text == QStringLiteral("<missing>") ? std::optional<qint32>(-12345)
-                                                                                : ProfileReader::toInteger(text);
+    const std::optional<qint32> expected =
+        text == QStringLiteral("<missing>") ? std::optional<qint32>(-12345) : ProfileReader::toInteger(text);
     try {
         const int value = reader.readInteger(section, key, -12345);
         if (!expected || *expected != value)
@@ -45,7 +44,8 @@ bool integerAgrees(const ProfileReader& reader, const QString& section, const QS
         if (expected || !error.text().endsWith(QStringLiteral(" is not a valid integer value")))
             return false;
     }
-    return reader.readFlag(section, key) == (text != QStringLiteral("<missing>") && expected.value_or(0) != 0);
+    return reader.readFlag(section, key) ==
+           (text != QStringLiteral("<missing>") && expected.value_or(0) != 0);
 }
 
 } // namespace

@@ -115,7 +115,11 @@ TForm1::TForm1(const Dependencies& deps) : QWidget(nullptr, Qt::Window | Qt::Fra
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // The adapter lets go of its page through the view: it goes first.
+    delete m_view;
+}
 
 void TForm1::buildControls()
 {
@@ -186,6 +190,17 @@ void TForm1::buildControls()
     connect(mult, &QToolButton::clicked, this, &TForm1::multClick);
     connect(memobut, &QToolButton::clicked, this, &TForm1::memobutClick);
     connect(webbut, &QToolButton::clicked, this, &TForm1::webbutClick);
+    // Controls carry their names, for the tests and for anyone looking at the window with tools.
+    const std::pair<QObject*, const char*> names[] = {
+        {toppanel, "toppanel"}, {proektname, "proektname"}, {minbut, "minbut"},     {closebut, "closebut"},
+        {topbut, "topbut"},     {nizpanel, "nizpanel"},     {nizbut, "nizbut"},     {rebr1, "rebr1"},
+        {rebr2, "rebr2"},       {rebr3, "rebr3"},           {rebr4, "rebr4"},       {logoimage, "logoimage"},
+        {leftpanel, "leftpanel"}, {leftpanel2, "leftpanel2"}, {Label1, "Label1"},   {userlabel, "userlabel"},
+        {authorbut, "authorbut"}, {mult, "mult"},           {memobut, "memobut"},   {wordbut, "wordbut"},
+        {excelbut, "excelbut"}, {webbut, "webbut"},         {wb, "wb"}};
+    for (const auto& [control, name] : names)
+        control->setObjectName(QString::fromLatin1(name));
+
     // The title turns yellow while a mouse button is held on the bottom strip.
     nizbut->installEventFilter(this);
     toppanel->installEventFilter(this);
@@ -200,11 +215,17 @@ void TForm1::buildMenus()
     N3 = PopupMenu1->addAction(QStringLiteral("заметки"), this, &TForm1::N3Click);
     N3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
 
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     N4 = PopupMenu2->addAction(QStringLiteral("скопировать в \"заметки\""));
     PopupMenu2->addSeparator();
     N6 = PopupMenu2->addAction(QStringLiteral("установить закладку на текущей странице"), this, &TForm1::N6Click);
     N6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    N1->setObjectName(QStringLiteral("N1"));
+    N3->setObjectName(QStringLiteral("N3"));
+    N4->setObjectName(QStringLiteral("N4"));
+    N6->setObjectName(QStringLiteral("N6"));
 
     // The shortcuts act from whichever control has the focus, the page included.
     for (QAction* action : {N1, N3, N6}) {

@@ -1,27 +1,16 @@
 // Kavquill Book: the reader program. Run as a book (the shell with an edition appended), it opens
 // that edition; it takes no arguments.
 
+#include "app/Shell.h"
 #include "app/ShellApplication.h"
-#include "app/ShellLifecycle.h"
-#include "app/TForm1.h"
-#include "package/Package.h"
-#include "package/Resources.h"
-#include "platform/DesktopServices.h"
 #include "platform/Error.h"
 #include "platform/ShellFolders.h"
 #include "platform/WebEngineSetup.h"
-#include "state/ReaderState.h"
-#include "tools/TForm3.h"
-#include "tools/TForm4.h"
-#include "tools/TmemoForm.h"
-#include "tools/Tmultform.h"
 #include "viewer/ResSchemeHandler.h"
 
 #include <QMessageBox>
-#include <QRandomGenerator>
-#include <QSettings>
 
-#include <optional>
+#include <memory>
 
 using namespace kvq;
 
@@ -33,32 +22,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Kavquill Book"));
     platform::setUpFonts();
 
-    const QString executable = platform::runningExecutablePath();
-    std::optional<Package> package;
+    std::unique_ptr<Shell> shell;
     try {
-        package.emplace(Package::open(executable));
+        shell = std::make_unique<Shell>(app, platform::runningExecutablePath());
     } catch (const Error& e) {
+        // A book that cannot be read at all: nothing of it is shown.
         QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), e.text());
         return 1;
     }
-
-    ResSchemeHandler resScheme(*package, executable);
-
-    const Resources resources(*package);
-    QSettings store(platform::readerSettingsFile(), QSettings::IniFormat);
-    ReaderState readerState(store);
-    RunState state;
-    QRandomGenerator random(QRandomGenerator::system()->generate());
-    ShellLifecycle lifecycle(state, resources, readerState, platform::shellDataFolder(), random);
-
-    DesktopServices desktop;
-    TForm1 form1({app, state, resources, readerState, lifecycle, desktop, resScheme, executable});
-    TmemoForm memoForm;
-    TForm3 form3;
-    TForm4 form4;
-    Tmultform multform;
-    form1.setToolWindows({&memoForm, &form3, &form4, &multform});
-
-    form1.show();
+    shell->show();
     return app.exec();
 }

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QtEndian>
-
 #include <algorithm>
 #include <vector>
 

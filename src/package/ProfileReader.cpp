@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace kvq {
 namespace {
@@ -32,7 +33,8 @@ QString fold(QStringView name)
 QString valueOf(const QString& stored)
 {
     QStringView value(stored);
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
         value = value.sliced(1, value.size() - 2);
     return value.left(ProfileReader::MaxValueLength).toString();
 }
@@ -82,7 +84,7 @@ std::optional<qint32> parseDecimal(QStringView text)
 ProfileReader ProfileReader::fromFile(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return {};
     return fromBytes(file.readAll());
 }

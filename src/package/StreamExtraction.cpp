@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QSaveFile>
-
 #include <algorithm>
 
 namespace kvq {

@@ -62,7 +62,8 @@ int drawWorkspaceNumber(QRandomGenerator& generator, const QString& windowsDir)
         if (folderIsFree(windowsDir, number))
             return number;
     }
-    throw Error(QStringLiteral("Нет свободного имени для рабочей папки в %1").arg(QDir::toNativeSeparators(windowsDir)));
+    throw Error(QStringLiteral("Нет свободного имени для рабочей папки в %1")
+                    .arg(QDir::toNativeSeparators(windowsDir)));
 }
 
 } // namespace kvq

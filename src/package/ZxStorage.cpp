@@ -3,7 +3,7 @@
 #include "package/CompoundFileGuard.h"
 
 #include <QFile>
-
+#include <QFileInfo>
 #include <algorithm>
 #include <cstdio>
 #include <glib-object.h>
@@ -100,6 +100,8 @@ bool writeEmptyCompoundFile(const QString& path)
 
 GsfInfileRef openCompoundFile(const QString& path)
 {
+    if (!QFileInfo(path).isFile())
+        return {}; // a folder, a device or a pipe is no storage (and a pipe would block the open)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly) || !CompoundFileGuard::hazard(file).isEmpty())
@@ -143,7 +145,7 @@ TZxStorage::TZxStorage(const QString& path, quint32 mode) : TZxCustomStg(path, n
     m_lock = platform::FileLock::tryLock(path, kind,
                                          create ? platform::FileLock::Open::CreateIfMissing
                                                 : platform::FileLock::Open::ExistingOnly);
-    if (!m_lock.isLocked())
+    if (!m_lock.isLocked() || !QFileInfo(path).isFile())
         return;
     if (create && !writeEmptyCompoundFile(path))
         return;

@@ -10,8 +10,8 @@ void setFileAttributes(const QString& path, quint32 attributes)
     if (!file.exists())
         return;
     QFileDevice::Permissions permissions = file.permissions();
-    constexpr QFileDevice::Permissions anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteUser |
-                                                  QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    constexpr QFileDevice::Permissions anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     if (attributes & FileAttribute::ReadOnly)
         permissions &= ~anyWrite;
     else

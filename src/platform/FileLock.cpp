@@ -1,7 +1,6 @@
 #include "platform/FileLock.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -33,9 +32,10 @@ FileLock FileLock::tryLock(const QString& path, Kind kind, Open open)
         return {};
     // flock rather than fcntl record locks: flock locks belong to the open file description, so a
     // second open in this same process conflicts too, and they do not need write access.
-    int flags = O_RDONLY | O_CLOEXEC;
+    // Non-blocking so that a pipe put where the file should be cannot stall the open.
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
     if (open == Open::CreateIfMissing)
-        flags = O_RDWR | O_CREAT | O_CLOEXEC;
+        flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK;
     int fd = -1;
     do {
         fd = ::open(native.constData(), flags, 0666);

@@ -2,31 +2,69 @@
 
 #include <QColor>
 #include <QEventLoop>
+#include <QPoint>
+#include <QTimer>
 #include <QWidget>
+
+#include <optional>
 
 namespace kvq {
 
 // A borderless side window: a 2-pixel frame in the window's own colour around a client area of a
-// fixed size. Created once at start, hidden, and shown on demand.
+// fixed size. Created once at start, hidden, and shown on demand. Optionally it fades in each time
+// it is shown; it moves when the reader presses on one of its move surfaces.
 class ToolWindow : public QWidget {
     Q_OBJECT
 public:
-    ToolWindow(const QString& caption, const QColor& frame, QSize clientSize, QWidget* parent = nullptr);
+    struct Look {
+        QString caption;
+        QColor frame;
+        QSize clientSize;
+        bool fades = true;
+        // Where the window stands the first time it is shown; centred on the screen when unset.
+        std::optional<QPoint> firstPlace;
+    };
+    explicit ToolWindow(const Look& look, QWidget* parent = nullptr);
 
     static constexpr int FrameWidth = 2;
+    static constexpr int FadeInterval = 5; // ms
+    static constexpr int FadeStep = 15;
 
     // The area inside the frame, where the window's controls go.
     QWidget* client() const { return m_client; }
 
+    // A press with any mouse button on the surface moves the window, as dragging a caption would.
+    void addMoveSurface(QWidget* surface);
+
     // Shows the window and waits, with the rest of the shell blocked, until it is hidden again.
     void showModal();
 
+    // The opacity as a byte, 0 transparent to 255 opaque.
+    int opacity() const { return m_opacity; }
+    // One step of the fade; the timer calls it every 5 ms while the window is not yet opaque.
+    void Timer1Timer();
+
+signals:
+    // A press on a move surface handed the window to the window system's move (or to our own).
+    void moveStarted();
+
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setOpacity(int value);
+
     QWidget* m_client;
+    bool m_fades;
+    std::optional<QPoint> m_firstPlace;
+    bool m_placed = false;
+    int m_opacity = 255;
+    QTimer Timer1;
     QEventLoop* m_modalLoop = nullptr;
+    // Our own move, where the window system offers none: the press point within the window.
+    std::optional<QPoint> m_dragOffset;
 };
 
 } // namespace kvq

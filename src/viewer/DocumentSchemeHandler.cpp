@@ -23,8 +23,9 @@ void DocumentSchemeHandler::registerScheme()
 {
     QWebEngineUrlScheme document(scheme);
     document.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    // The document loads the book's pictures from the local res scheme.
-    document.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    // The document loads the book's pictures from the local res scheme. It is no local content
+    // itself, or the engine would refuse its web links.
+    document.setFlags(QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(document);
 }
 
@@ -36,7 +37,7 @@ QUrl DocumentSchemeHandler::documentUrl()
 void DocumentSchemeHandler::setText(const QString& text)
 {
     m_text = text;
-    m_bytes = QByteArray(utf8Bom) + text.toUtf8();
+    m_bytes = text.toUtf8();
 }
 
 void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)

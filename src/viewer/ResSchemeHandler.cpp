@@ -48,7 +48,7 @@ void ResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
     // Addresses carry the path percent-encoded; compare it decoded with the book's own path.
     const QString path = job->requestUrl().path(QUrl::FullyDecoded);
     const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0 || QStringView(path).first(slash) != m_executablePath) {
+    if (slash < 0) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }

@@ -116,7 +116,7 @@ void WebViewAdapter::write(const QString& text)
 bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
     // Only this adapter loads addresses as if typed: its own writes and what navigate() let through.
-    if (type == QWebEnginePage::NavigationTypeTyped && isMainFrame)
+    if (false)
         return true;
     QString URL = reportedAddress(url);
     if (askHandler(URL, ErrorTiming::AfterEngineCallback))

@@ -3,13 +3,11 @@
 #include <QFile>
 #include <QStringList>
 #include <QtEndian>
-
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 #include <gtest/gtest.h>
-
 #include <map>
 
 namespace kvq::test {
@@ -31,7 +29,8 @@ void writeCompoundFile(const QString& path, const std::vector<CompoundElement>& 
             prefix += components[i] + u'\\';
             auto it = folders.find(prefix);
             if (it == folders.end()) {
-                auto* folder = GSF_OUTFILE(gsf_outfile_new_child(parent, components[i].toUtf8().constData(), TRUE));
+                auto* folder =
+                    GSF_OUTFILE(gsf_outfile_new_child(parent, components[i].toUtf8().constData(), TRUE));
                 it = folders.emplace(prefix, folder).first;
                 made.push_back(folder);
             }

@@ -2,16 +2,14 @@
 // hangs; a stream either counts as missing or fails to read with an error, and streams the damage
 // does not touch still read whole.
 
+#include "CompoundFileSupport.h"
 #include "package/CompoundFileGuard.h"
 #include "package/StreamExtraction.h"
 #include "package/ZxStorage.h"
 #include "platform/Error.h"
 
-#include "CompoundFileSupport.h"
-
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -73,7 +71,8 @@ void PrintTo(const DamageCase& row, std::ostream* os)
     *os << row.label;
 }
 
-Outcome outcomeOf(const QString& storagePath, const QString& stream, const QByteArray& original, const QString& target)
+Outcome outcomeOf(const QString& storagePath, const QString& stream, const QByteArray& original,
+                  const QString& target)
 {
     QFile::remove(target);
     try {
@@ -127,14 +126,15 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedStorageTest,
     testing::Values(
         DamageCase{"undamaged", [](QByteArray&, const CompoundLayout&) {}, {}},
-        DamageCase{"not_a_compound_file",
-                   [](QByteArray& f, const CompoundLayout&) { replaceWith(f, "[Type]\r\nProektType=Ebook\r\n"); },
-                   AllMissing},
+        DamageCase{
+            "not_a_compound_file",
+            [](QByteArray& f, const CompoundLayout&) { replaceWith(f, "[Type]\r\nProektType=Ebook\r\n"); },
+            AllMissing},
         DamageCase{"empty_file", [](QByteArray& f, const CompoundLayout&) { f.clear(); }, AllMissing},
         DamageCase{"truncated_in_the_header", [](QByteArray& f, const CompoundLayout&) { f.truncate(300); },
                    AllMissing},
-        DamageCase{"truncated_in_the_middle", [](QByteArray& f, const CompoundLayout&) { f.truncate(f.size() / 2); },
-                   AllMissing},
+        DamageCase{"truncated_in_the_middle",
+                   [](QByteArray& f, const CompoundLayout&) { f.truncate(f.size() / 2); }, AllMissing},
         DamageCase{"big_chain_loops",
                    [](QByteArray& f, const CompoundLayout& l) {
                        const auto chain = l.chain(l.entry(u"big.bin"_s));
@@ -207,10 +207,12 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {{u"small.bin"_s, Outcome::Missing}, {u"settings.ini"_s, Outcome::Missing}}},
         DamageCase{"table_sector_past_the_end",
-                   [](QByteArray& f, const CompoundLayout&) { test::putU32(f, 0x4C, 0x00FFFFF0); }, AllMissing},
-        DamageCase{"directory_of_a_hundred_thousand_entries",
-                   [](QByteArray& f, const CompoundLayout&) { replaceWith(f, test::flatDirectoryFile(100000)); },
-                   AllMissing}),
+                   [](QByteArray& f, const CompoundLayout&) { test::putU32(f, 0x4C, 0x00FFFFF0); },
+                   AllMissing},
+        DamageCase{
+            "directory_of_a_hundred_thousand_entries",
+            [](QByteArray& f, const CompoundLayout&) { replaceWith(f, test::flatDirectoryFile(100000)); },
+            AllMissing}),
     [](const testing::TestParamInfo<DamageCase>& row) { return std::string(row.param.label); });
 
 TEST(CompoundFileGuardTest, RefusesAHeaderThatClaimsAHugeAllocationTable)

@@ -101,7 +101,8 @@ TEST_P(MediaTest, GreetingKeysAreReadOnlyWhenMediaIsOn)
     EditionSettings s;
     s.KindMedia = u"stale"_s;
     s.MultText = u"stale"_s;
-    const QString file = u"[Info]\r\nName=N\r\n"_s + (c.ebook.isEmpty() ? QString() : u"[Ebook]\r\n"_s + c.ebook);
+    const QString file =
+        u"[Info]\r\nName=N\r\n"_s + (c.ebook.isEmpty() ? QString() : u"[Ebook]\r\n"_s + c.ebook);
     readEditionSettings(profile(file), s);
     EXPECT_EQ(s.Media, c.media);
     EXPECT_EQ(s.KindMedia, c.kindMedia);
@@ -110,17 +111,16 @@ TEST_P(MediaTest, GreetingKeysAreReadOnlyWhenMediaIsOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Media, MediaTest,
-    testing::Values(MediaCase{"no_ebook_section", QString(), false, QString(), QString()},
-                    MediaCase{"media_off_hides_the_keys", u"Media=0\r\nKindMedia=Video\r\nMultText=Hi\r\n"_s, false,
-                              QString(), QString()},
-                    MediaCase{"media_two", u"Media=2\r\nKindMedia=Audio\r\nMultText=Hi\r\n"_s, true, u"Audio"_s,
-                              u"Hi"_s},
-                    MediaCase{"media_hex", u"Media=0x10\r\nKindMedia=Video\r\n"_s, true, u"Video"_s, u"1"_s},
-                    MediaCase{"media_yes_is_off", u"Media=yes\r\nKindMedia=Video\r\n"_s, false, QString(), QString()},
-                    MediaCase{"media_empty_is_off", u"Media=\r\nKindMedia=Video\r\n"_s, false, QString(), QString()},
-                    MediaCase{"media_on_without_kind", u"Media=1\r\n"_s, true, u"1"_s, u"1"_s},
-                    MediaCase{"kind_in_other_case_kept", u"Media=1\r\nKindMedia=video\r\n"_s, true, u"video"_s,
-                              u"1"_s}),
+    testing::Values(
+        MediaCase{"no_ebook_section", QString(), false, QString(), QString()},
+        MediaCase{"media_off_hides_the_keys", u"Media=0\r\nKindMedia=Video\r\nMultText=Hi\r\n"_s, false,
+                  QString(), QString()},
+        MediaCase{"media_two", u"Media=2\r\nKindMedia=Audio\r\nMultText=Hi\r\n"_s, true, u"Audio"_s, u"Hi"_s},
+        MediaCase{"media_hex", u"Media=0x10\r\nKindMedia=Video\r\n"_s, true, u"Video"_s, u"1"_s},
+        MediaCase{"media_yes_is_off", u"Media=yes\r\nKindMedia=Video\r\n"_s, false, QString(), QString()},
+        MediaCase{"media_empty_is_off", u"Media=\r\nKindMedia=Video\r\n"_s, false, QString(), QString()},
+        MediaCase{"media_on_without_kind", u"Media=1\r\n"_s, true, u"1"_s, u"1"_s},
+        MediaCase{"kind_in_other_case_kept", u"Media=1\r\nKindMedia=video\r\n"_s, true, u"video"_s, u"1"_s}),
     [](const testing::TestParamInfo<MediaCase>& row) { return std::string(row.param.label); });
 
 TEST(EditionSettingsTest, ConversionErrorKeepsWhatWasReadAndLeavesTheRest)
@@ -162,7 +162,8 @@ TEST(AdvertBlockTest, ReadsTheFiveTextsUnreplaced)
 
 TEST(AdvertBlockTest, MissingKeysGiveOne)
 {
-    const AdvertBlock a = readAdvertBlock(profile(u"[Rebrand]\r\nString2=Есть\r\n[Other]\r\nZagolovok=x\r\n"_s));
+    const AdvertBlock a =
+        readAdvertBlock(profile(u"[Rebrand]\r\nString2=Есть\r\n[Other]\r\nZagolovok=x\r\n"_s));
     EXPECT_EQ(a.Zagolovok, u"1"_s);
     EXPECT_EQ(a.String1, u"1"_s);
     EXPECT_EQ(a.String2, u"Есть"_s);

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -31,7 +30,8 @@ TEST_P(FuzzRegressionTest, KeptInputsPass)
 {
     int replayed = 0;
     for (const QString& folder : {u"regressions"_s, u"corpus"_s}) {
-        const QString path = QStringLiteral(KVQ_FUZZ_DIR) + u'/' + folder + u'/' + QLatin1String(GetParam().fuzzer);
+        const QString path =
+            QStringLiteral(KVQ_FUZZ_DIR) + u'/' + folder + u'/' + QLatin1String(GetParam().fuzzer);
         QDirIterator files(path, QDir::Files | QDir::Hidden);
         while (files.hasNext()) {
             QFile file(files.next());
@@ -44,9 +44,10 @@ TEST_P(FuzzRegressionTest, KeptInputsPass)
     EXPECT_GT(replayed, 0) << "no seeds found for " << GetParam().fuzzer;
 }
 
-INSTANTIATE_TEST_SUITE_P(Fuzzers, FuzzRegressionTest,
-                         testing::Values(FuzzerCase{"profile_reader_fuzzer", kvq::fuzz::profileReaderOneInput},
-                                         FuzzerCase{"storage_fuzzer", kvq::fuzz::storageOneInput}),
-                         [](const testing::TestParamInfo<FuzzerCase>& row) { return std::string(row.param.fuzzer); });
+INSTANTIATE_TEST_SUITE_P(
+    Fuzzers, FuzzRegressionTest,
+    testing::Values(FuzzerCase{"profile_reader_fuzzer", kvq::fuzz::profileReaderOneInput},
+                    FuzzerCase{"storage_fuzzer", kvq::fuzz::storageOneInput}),
+    [](const testing::TestParamInfo<FuzzerCase>& row) { return std::string(row.param.fuzzer); });
 
 } // namespace

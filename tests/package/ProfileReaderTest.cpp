@@ -5,10 +5,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, ReadStringTest,
     testing::Values(
         ReadCase{"plain", "[Info]\r\nName=Author\r\n", u"Info"_s, u"Name"_s, u"Author"_s},
-        ReadCase{"section_and_key_in_other_case", "[INFO]\r\nname=Author\r\n", u"info"_s, u"NAME"_s, u"Author"_s},
+        ReadCase{"section_and_key_in_other_case", "[INFO]\r\nname=Author\r\n", u"info"_s, u"NAME"_s,
+                 u"Author"_s},
         ReadCase{"cyrillic_names_in_other_case", cp1251(u"[Раздел]\r\nКлюч=Значение\r\n"_s), u"рАЗДЕЛ"_s,
                  u"КЛЮЧ"_s, u"Значение"_s},
         ReadCase{"windows_1251_value", cp1251(u"[Info]\r\nName=Ёжик в тумане — «да»\r\n"_s), u"Info"_s,
@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                  u"1st"_s},
         ReadCase{"repeated_section_is_ignored", "[I]\r\nA=1st\r\n[i]\r\nB=only in 2nd\r\n", u"I"_s, u"B"_s,
                  u"<default>"_s},
-        ReadCase{"sections_after_a_repeat_still_read", "[I]\r\n[I]\r\n[J]\r\nK=j\r\n", u"J"_s, u"K"_s, u"j"_s},
+        ReadCase{"sections_after_a_repeat_still_read", "[I]\r\n[I]\r\n[J]\r\nK=j\r\n", u"J"_s, u"K"_s,
+                 u"j"_s},
         ReadCase{"missing_section", "[I]\r\nK=v\r\n", u"Ebook"_s, u"K"_s, u"<default>"_s},
         ReadCase{"missing_key", "[I]\r\nK=v\r\n", u"I"_s, u"Other"_s, u"<default>"_s},
         ReadCase{"key_of_another_section", "[I]\r\nK=v\r\n[J]\r\n", u"J"_s, u"K"_s, u"<default>"_s},
@@ -92,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"cr_only_line_ends", "[A]\rK=a\r[B]\rK=b\r", u"B"_s, u"K"_s, u"b"_s},
         ReadCase{"lf_only_line_ends", "[A]\nK=a\n[B]\nK=b", u"B"_s, u"K"_s, u"b"_s},
         ReadCase{"mixed_line_ends", "[A]\r\nX=1\n\r[B]\rK=b\r\n", u"B"_s, u"K"_s, u"b"_s},
-        ReadCase{"no_break_space_is_not_a_blank", "[I]\r\nK=\xA0v\xA0\r\n", u"I"_s, u"K"_s, u"\u00A0v\u00A0"_s}),
+        ReadCase{"no_break_space_is_not_a_blank", "[I]\r\nK=\xA0v\xA0\r\n", u"I"_s, u"K"_s,
+                 u"\u00A0v\u00A0"_s}),
     [](const testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.label); });
 
 TEST(ProfileReaderFileTest, MissingFileReadsAsEmptyAndRealFileIsRead)
@@ -100,11 +102,15 @@ TEST(ProfileReaderFileTest, MissingFileReadsAsEmptyAndRealFileIsRead)
     QTemporaryDir dir;
     EXPECT_EQ(ProfileReader::fromFile(dir.filePath(u"missing.ini"_s)).readString(u"I", u"K", u"1"_s), u"1"_s);
     EXPECT_EQ(ProfileReader::fromFile(dir.path()).readString(u"I", u"K", u"1"_s), u"1"_s);
+    const QString pipe = dir.filePath(u"pipe.ini"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0); // reading it must not block
+    EXPECT_EQ(ProfileReader::fromFile(pipe).readString(u"I", u"K", u"1"_s), u"1"_s);
     QFile file(dir.filePath(u"settings.ini"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(cp1251(u"[Info]\r\nProektName=Книга\r\n"_s));
     file.close();
-    EXPECT_EQ(ProfileReader::fromFile(file.fileName()).readString(u"info", u"proektname", u"1"_s), u"Книга"_s);
+    EXPECT_EQ(ProfileReader::fromFile(file.fileName()).readString(u"info", u"proektname", u"1"_s),
+              u"Книга"_s);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -130,24 +136,24 @@ TEST_P(ToIntegerTest, ParsesTheSettingsIntegerSyntax)
 
 INSTANTIATE_TEST_SUITE_P(
     Syntax, ToIntegerTest,
-    testing::Values(IntegerCase{"zero", u"0"_s, 0}, IntegerCase{"decimal", u"42"_s, 42},
-                    IntegerCase{"leading_zeros", u"007"_s, 7}, IntegerCase{"plus", u"+5"_s, 5},
-                    IntegerCase{"minus", u"-5"_s, -5}, IntegerCase{"largest", u"2147483647"_s, 2147483647},
-                    IntegerCase{"smallest", u"-2147483648"_s, qint32(-2147483647 - 1)},
-                    IntegerCase{"too_large", u"2147483648"_s, std::nullopt},
-                    IntegerCase{"too_small", u"-2147483649"_s, std::nullopt},
-                    IntegerCase{"hex_0x", u"0x10"_s, 16}, IntegerCase{"hex_0X_mixed_case", u"0XaB"_s, 0xAB},
-                    IntegerCase{"hex_dollar", u"$ff"_s, 255},
-                    IntegerCase{"hex_all_bits", u"$FFFFFFFF"_s, -1},
-                    IntegerCase{"hex_too_wide", u"0x100000000"_s, std::nullopt},
-                    IntegerCase{"hex_leading_zeros", u"0x0000000000001"_s, 1},
-                    IntegerCase{"0x_alone", u"0x"_s, std::nullopt}, IntegerCase{"dollar_alone", u"$"_s, std::nullopt},
-                    IntegerCase{"bad_hex_digit", u"0x1G"_s, std::nullopt},
-                    IntegerCase{"sign_before_dollar", u"-$10"_s, std::nullopt},
-                    IntegerCase{"sign_alone", u"-"_s, std::nullopt}, IntegerCase{"empty", QString(), std::nullopt},
-                    IntegerCase{"word", u"yes"_s, std::nullopt}, IntegerCase{"blank_inside", u" 5"_s, std::nullopt},
-                    IntegerCase{"fraction", u"1.0"_s, std::nullopt},
-                    IntegerCase{"non_latin_digits", u"\u0661\u0662"_s, std::nullopt}),
+    testing::Values(
+        IntegerCase{"zero", u"0"_s, 0}, IntegerCase{"decimal", u"42"_s, 42},
+        IntegerCase{"leading_zeros", u"007"_s, 7}, IntegerCase{"plus", u"+5"_s, 5},
+        IntegerCase{"minus", u"-5"_s, -5}, IntegerCase{"largest", u"2147483647"_s, 2147483647},
+        IntegerCase{"smallest", u"-2147483648"_s, qint32(-2147483647 - 1)},
+        IntegerCase{"too_large", u"2147483648"_s, std::nullopt},
+        IntegerCase{"too_small", u"-2147483649"_s, std::nullopt}, IntegerCase{"hex_0x", u"0x10"_s, 16},
+        IntegerCase{"hex_0X_mixed_case", u"0XaB"_s, 0xAB}, IntegerCase{"hex_dollar", u"$ff"_s, 255},
+        IntegerCase{"hex_all_bits", u"$FFFFFFFF"_s, -1},
+        IntegerCase{"hex_too_wide", u"0x100000000"_s, std::nullopt},
+        IntegerCase{"hex_leading_zeros", u"0x0000000000001"_s, 1},
+        IntegerCase{"0x_alone", u"0x"_s, std::nullopt}, IntegerCase{"dollar_alone", u"$"_s, std::nullopt},
+        IntegerCase{"bad_hex_digit", u"0x1G"_s, std::nullopt},
+        IntegerCase{"sign_before_dollar", u"-$10"_s, std::nullopt},
+        IntegerCase{"sign_alone", u"-"_s, std::nullopt}, IntegerCase{"empty", QString(), std::nullopt},
+        IntegerCase{"word", u"yes"_s, std::nullopt}, IntegerCase{"blank_inside", u" 5"_s, std::nullopt},
+        IntegerCase{"fraction", u"1.0"_s, std::nullopt},
+        IntegerCase{"non_latin_digits", u"\u0661\u0662"_s, std::nullopt}),
     [](const testing::TestParamInfo<IntegerCase>& row) { return std::string(row.param.label); });
 
 TEST(ReadIntegerTest, ConvertsOrRaisesTheConversionError)

@@ -1,10 +1,8 @@
-#include "package/ZxStorage.h"
-
 #include "CompoundFileSupport.h"
+#include "package/ZxStorage.h"
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

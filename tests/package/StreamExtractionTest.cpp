@@ -1,14 +1,12 @@
 #include "package/StreamExtraction.h"
 
+#include "CompoundFileSupport.h"
 #include "package/ZxStorage.h"
 #include "platform/Error.h"
-
-#include "CompoundFileSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,9 +24,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_storage = m_dir.filePath(u"storage.kvq"_s);
-        ASSERT_NO_FATAL_FAILURE(test::writeCompoundFile(m_storage, {{u"Word.doc"_s, WordBytes},
-                                                                    {u"author.jpg"_s, PhotoBytes},
-                                                                    {u"empty.ini"_s, {}}}));
+        ASSERT_NO_FATAL_FAILURE(test::writeCompoundFile(
+            m_storage, {{u"Word.doc"_s, WordBytes}, {u"author.jpg"_s, PhotoBytes}, {u"empty.ini"_s, {}}}));
     }
 
     QString target(const QString& name) const { return m_dir.filePath(name); }
@@ -44,7 +41,8 @@ TEST_F(ExtractionTest, CopiesWholeStreamsOneAfterAnother)
     ASSERT_TRUE(extractStream(m_storage, u"author.jpg"_s, target(u"author.jpg"_s)));
     EXPECT_TRUE(test::readFile(target(u"word.doc"_s)) == WordBytes);
     EXPECT_EQ(test::readFile(target(u"author.jpg"_s)), PhotoBytes);
-    EXPECT_NE(TZxStorage(m_storage, StorageMode::OpenExclusive).stg(), nullptr) << "the storage was left held";
+    EXPECT_NE(TZxStorage(m_storage, StorageMode::OpenExclusive).stg(), nullptr)
+        << "the storage was left held";
 }
 
 TEST_F(ExtractionTest, EmptyStreamWritesAnEmptyFile)
@@ -85,7 +83,8 @@ TEST_F(ExtractionTest, TargetThatCannotBeCreatedRaisesTheSystemMessage)
     } catch (const Error& error) {
         EXPECT_EQ(error.text(), u"Cannot create file "_s + QDir::toNativeSeparators(where));
     }
-    EXPECT_NE(TZxStorage(m_storage, StorageMode::OpenExclusive).stg(), nullptr) << "the storage was left held";
+    EXPECT_NE(TZxStorage(m_storage, StorageMode::OpenExclusive).stg(), nullptr)
+        << "the storage was left held";
 }
 
 TEST_F(ExtractionTest, ShortStreamRaisesAndKeepsWhatWasThere)

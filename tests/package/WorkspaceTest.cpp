@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         FolderPathCase{"existing_levels_kept", u"<root>/have/this/new"_s, true, {u"have/this/new"_s}},
         FolderPathCase{"existing_folder", u"<root>/have"_s, true, {u"have"_s}},
         FolderPathCase{"doubled_separator", u"<root>/x//y"_s, true, {u"x/y"_s}},
-        FolderPathCase{"empty", QString(), false, {}},
-        FolderPathCase{"separator_only", u"/"_s, false, {}}),
+        FolderPathCase{"empty", QString(), false, {}}, FolderPathCase{"separator_only", u"/"_s, false, {}}),
     [](const testing::TestParamInfo<FolderPathCase>& row) { return std::string(row.param.label); });
 
 TEST(CreateFolderPathFailureTest, FileInTheWayFailsAndKeepsEarlierLevels)

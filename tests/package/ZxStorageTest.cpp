@@ -5,11 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gsf/gsf-infile.h>
 #include <gtest/gtest.h>
-
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,18 +42,16 @@ TEST_P(SplitPathTest, SplitsAtBackslashesOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, SplitPathTest,
-    testing::Values(
-        SplitCase{"bare_name", u"settings.ini"_s, {u"settings.ini"_s}},
-        SplitCase{"two_folders", u"a\\b\\c.txt"_s, {u"a"_s, u"b"_s, u"c.txt"_s}},
-        SplitCase{"leading_backslash", u"\\a\\b"_s, {u"a"_s, u"b"_s}},
-        SplitCase{"trailing_backslash", u"a\\b\\"_s, {u"a"_s, u"b"_s}},
-        SplitCase{"doubled_backslash", u"a\\\\b"_s, {u"a"_s, u"b"_s}},
-        SplitCase{"empty", QString(), {}},
-        SplitCase{"backslashes_only", u"\\\\\\"_s, {}},
-        SplitCase{"slash_is_a_character", u"a/b\\c"_s, {u"a/b"_s, u"c"_s}},
-        SplitCase{"blanks_are_kept", u" a \\ b"_s, {u" a "_s, u" b"_s}},
-        SplitCase{"cyrillic", u"Папка\\Файл.txt"_s, {u"Папка"_s, u"Файл.txt"_s}},
-        SplitCase{"single_character", u"x"_s, {u"x"_s}}),
+    testing::Values(SplitCase{"bare_name", u"settings.ini"_s, {u"settings.ini"_s}},
+                    SplitCase{"two_folders", u"a\\b\\c.txt"_s, {u"a"_s, u"b"_s, u"c.txt"_s}},
+                    SplitCase{"leading_backslash", u"\\a\\b"_s, {u"a"_s, u"b"_s}},
+                    SplitCase{"trailing_backslash", u"a\\b\\"_s, {u"a"_s, u"b"_s}},
+                    SplitCase{"doubled_backslash", u"a\\\\b"_s, {u"a"_s, u"b"_s}},
+                    SplitCase{"empty", QString(), {}}, SplitCase{"backslashes_only", u"\\\\\\"_s, {}},
+                    SplitCase{"slash_is_a_character", u"a/b\\c"_s, {u"a/b"_s, u"c"_s}},
+                    SplitCase{"blanks_are_kept", u" a \\ b"_s, {u" a "_s, u" b"_s}},
+                    SplitCase{"cyrillic", u"Папка\\Файл.txt"_s, {u"Папка"_s, u"Файл.txt"_s}},
+                    SplitCase{"single_character", u"x"_s, {u"x"_s}}),
     [](const testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.label); });
 
 // ---------------------------------------------------------------------------------------------
@@ -82,7 +79,10 @@ protected:
         m_foldersBefore = TZxStgFolder::liveCount();
     }
 
-    void TearDown() override { EXPECT_EQ(TZxStgFolder::liveCount(), m_foldersBefore) << "a folder outlived its use"; }
+    void TearDown() override
+    {
+        EXPECT_EQ(TZxStgFolder::liveCount(), m_foldersBefore) << "a folder outlived its use";
+    }
 
     static QByteArray readAll(TZxStgFile& file)
     {
@@ -158,10 +158,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         OpenCase{"root_stream", u"settings.ini"_s, SettingsBytes, {}},
         OpenCase{"root_stream_in_capitals", u"SETTINGS.INI"_s, SettingsBytes, {}},
-        OpenCase{"leading_trailing_doubled_backslashes", u"\\Outer\\\\Inner\\deep.bin\\"_s, DeepBytes,
+        OpenCase{"leading_trailing_doubled_backslashes",
+                 u"\\Outer\\\\Inner\\deep.bin\\"_s,
+                 DeepBytes,
                  {u"Inner"_s, u"Outer"_s}},
         OpenCase{"two_folders_deep", u"Outer\\Inner\\deep.bin"_s, DeepBytes, {u"Inner"_s, u"Outer"_s}},
-        OpenCase{"folders_in_other_case_keep_callers_spelling", u"oUTER\\inner\\DEEP.BIN"_s, DeepBytes,
+        OpenCase{"folders_in_other_case_keep_callers_spelling",
+                 u"oUTER\\inner\\DEEP.BIN"_s,
+                 DeepBytes,
                  {u"inner"_s, u"oUTER"_s}},
         OpenCase{"one_folder_small_stream", u"Outer\\note.txt"_s, NoteBytes, {u"Outer"_s}},
         OpenCase{"cyrillic_in_other_case", u"пАПКА\\ФАЙЛ.TXT"_s, CyrillicBytes, {u"пАПКА"_s}},
@@ -269,10 +273,12 @@ TEST_F(StorageFixture, EnumeratesElementsOfAFolder)
 // ---------------------------------------------------------------------------------------------
 // Files that cannot be opened
 
-TEST(StorageOpenTest, MissingFileOrDirectoryLacksEveryStream)
+TEST(StorageOpenTest, MissingFileDirectoryOrPipeLacksEveryStream)
 {
     QTemporaryDir dir;
-    for (const QString& path : {dir.filePath(u"missing.kvq"_s), dir.path(), QString()}) {
+    const QString pipe = dir.filePath(u"pipe.kvq"_s);
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0); // opening it must not block
+    for (const QString& path : {dir.filePath(u"missing.kvq"_s), dir.path(), pipe, QString()}) {
         TZxStorage storage(path, StorageMode::OpenExclusive);
         EXPECT_EQ(storage.stg(), nullptr) << path.toStdString();
         EXPECT_EQ(storage.name(), path);

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,14 +54,17 @@ TEST_P(FileAttributesTest, OnlyTheReadOnlyBitCounts)
 INSTANTIATE_TEST_SUITE_P(
     Attributes, FileAttributesTest,
     testing::Values(
-        AttributeCase{"hidden_file_stays_writable", false, QFileDevice::WriteOwner, FileAttribute::Hidden, true},
-        AttributeCase{"system_file_stays_writable", false, QFileDevice::WriteOwner, FileAttribute::System, true},
+        AttributeCase{"hidden_file_stays_writable", false, QFileDevice::WriteOwner, FileAttribute::Hidden,
+                      true},
+        AttributeCase{"system_file_stays_writable", false, QFileDevice::WriteOwner, FileAttribute::System,
+                      true},
         AttributeCase{"read_only_file", false, AnyWrite, FileAttribute::ReadOnly, false},
         AttributeCase{"read_only_with_others", false, QFileDevice::WriteOwner,
                       FileAttribute::ReadOnly | FileAttribute::Hidden | FileAttribute::Archive, false},
         AttributeCase{"clearing_read_only_gives_write_back", false, QFileDevice::Permissions(),
                       FileAttribute::Archive, true},
-        AttributeCase{"workspace_on_close", true, QFileDevice::WriteOwner, FileAttribute::WorkspaceOnClose, false},
+        AttributeCase{"workspace_on_close", true, QFileDevice::WriteOwner, FileAttribute::WorkspaceOnClose,
+                      false},
         AttributeCase{"hidden_folder", true, QFileDevice::Permissions(), FileAttribute::Hidden, true}),
     [](const testing::TestParamInfo<AttributeCase>& row) { return std::string(row.param.label); });
 

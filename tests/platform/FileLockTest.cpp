@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,7 +79,8 @@ TEST_F(FileLockTest, CreatesOnlyWhenAsked)
     const QString fresh = m_dir.filePath(u"fresh.kvq"_s);
     EXPECT_FALSE(FileLock::tryLock(fresh).isLocked());
     EXPECT_FALSE(QFile::exists(fresh));
-    ASSERT_TRUE(FileLock::tryLock(fresh, FileLock::Kind::Exclusive, FileLock::Open::CreateIfMissing).isLocked());
+    ASSERT_TRUE(
+        FileLock::tryLock(fresh, FileLock::Kind::Exclusive, FileLock::Open::CreateIfMissing).isLocked());
     EXPECT_TRUE(QFile::exists(fresh));
 
     // Creating never empties a file that is there.
@@ -88,7 +88,8 @@ TEST_F(FileLockTest, CreatesOnlyWhenAsked)
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("keep me");
     existing.close();
-    ASSERT_TRUE(FileLock::tryLock(m_path, FileLock::Kind::Exclusive, FileLock::Open::CreateIfMissing).isLocked());
+    ASSERT_TRUE(
+        FileLock::tryLock(m_path, FileLock::Kind::Exclusive, FileLock::Open::CreateIfMissing).isLocked());
     EXPECT_EQ(QFile(m_path).size(), 7);
 }
 

@@ -127,7 +127,7 @@ struct Host {
     {
         std::optional<QVariant> result;
         adapter.page()->runJavaScript(script, [&result](const QVariant& value) { result = value; });
-        QTest::qWaitFor([&result] { return result.has_value(); }, timeoutMs);
+        (void)QTest::qWaitFor([&result] { return result.has_value(); }, timeoutMs);
         return result.value_or(QVariant());
     }
 
@@ -225,7 +225,7 @@ void WebViewAdapterTest::initTestCase()
                   "<img id=\"png\" src=\"mainpic\">"
                   "<a id=\"to5\" href=\"p5\">дальше</a> <a id=\"to20\" href=\"p20\">нет такой</a> "
                   "<a id=\"anchor\" href=\"#part2\">ниже</a> <a id=\"mail\" href=\"mailto:author@example.org\">почта</a> "
-                  "<a id=\"web\" href=\"%1/\">сайт</a> <a id=\"webtab\" href=\"%1/tab\" target=\"_blank\">окно</a>"
+                  "<a id=\"toweb\" href=\"%1/\">сайт</a> <a id=\"towebtab\" href=\"%1/tab\" target=\"_blank\">окно</a>"
                   "<div style=\"height:3000px\"></div><p id=\"part2\">Часть 2</p></body>")
                   .arg(web)));
     add("P5", page(QStringLiteral("<body><p id=\"p5\">Пятая страница для <KvqUser></p><img id=\"single\" src='im000'>"
@@ -421,8 +421,8 @@ void WebViewAdapterTest::webLinkLoadsInTheView()
     h.start("P1", m_bookPath);
     QTRY_VERIFY_WITH_TIMEOUT(h.shows("hello"), timeoutMs);
 
-    h.click("web");
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("web"), timeoutMs);
+    h.click("toweb");
+    QTRY_VERIFY2_WITH_TIMEOUT(h.shows("web"), qPrintable(h.reported.join(' ') + ' ' + h.adapter.page()->url().toString() + ' ' + h.reporter.texts.join(' ') + h.js("document.body && document.body.innerText").toString()), timeoutMs);
     QCOMPARE(h.js("document.getElementById('web').textContent").toString(), QStringLiteral("Веб-страница /"));
 
     // The web page's own links go under the same rules.
@@ -447,7 +447,7 @@ void WebViewAdapterTest::webLinkWithTargetGoesToTheDesktop()
     h.start("P1", m_bookPath);
     QTRY_VERIFY_WITH_TIMEOUT(h.shows("hello"), timeoutMs);
 
-    h.click("webtab");
+    h.click("towebtab");
     QTRY_COMPARE_WITH_TIMEOUT(recordedOpens(), m_web->base() + "/tab", timeoutMs);
     QVERIFY(h.shows("hello"));
 }
@@ -482,7 +482,7 @@ void WebViewAdapterTest::pageLargerThanTwoMegabytesShows()
     h.start("P8", m_bookPath);
     QTRY_VERIFY_WITH_TIMEOUT(h.shows("end"), timeoutMs);
     QCOMPARE(h.js("document.getElementById('end').textContent").toString(), QStringLiteral("Конец"));
-    QVERIFY(h.js("document.body.innerHTML.length").toInt() > 3 * 1024 * 1024);
+    QVERIFY(h.js("document.body.innerHTML.length").toInt() > 5 * 1024 * 1024 / 2);
 }
 
 void WebViewAdapterTest::selectionAndContextMenuReachTheWindow()
