@@ -2,25 +2,69 @@
 
 #include "BookBuilder.h"
 #include "EditionFolder.h"
+#include "package/Cp1251.h"
 #include "platform/ShellFolders.h"
 
 #include <QDir>
 #include <QFile>
+#include <QApplication>
+#include <QMessageBox>
 #include <QSettings>
+#include <QTimer>
 
 namespace kvq::test {
 
 BookFixture::BookFixture(const QString& edition)
 {
-    const QString folder = QStringLiteral(KVQ_EDITIONS_DIR "/") + edition;
+    const QString folder =
+        QFileInfo(edition).isAbsolute() ? edition : QStringLiteral(KVQ_EDITIONS_DIR "/") + edition;
     const builder::EditionFolder scanned = builder::EditionFolder::scan(folder);
     const builder::BookBuilder book(scanned, builder::readEditionId(scanned));
-    m_path = m_dir.filePath(QStringLiteral("Книга ") + edition);
+    m_path = m_dir.filePath(QStringLiteral("Книга ") + QFileInfo(folder).fileName());
     QFile file(m_path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write("\x7F" "ELF stand-in for the shell program");
         file.write(book.buildPackage());
     }
+}
+
+EditionCopy::EditionCopy(const QString& edition) : m_path(m_dir.filePath(edition))
+{
+    const QDir source(QStringLiteral(KVQ_EDITIONS_DIR "/") + edition);
+    QDir().mkpath(m_path);
+    for (const QString& file : source.entryList(QDir::Files))
+        QFile::copy(source.filePath(file), m_path + u'/' + file);
+}
+
+void EditionCopy::remove(const QString& file) const
+{
+    QFile::remove(m_path + u'/' + file);
+}
+
+void EditionCopy::write(const QString& file, const QString& text) const
+{
+    QFile f(m_path + u'/' + file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(cp1251::encode(text));
+}
+
+MessageBoxCatcher::MessageBoxCatcher() : m_timer(new QTimer)
+{
+    m_timer->setInterval(50);
+    QObject::connect(m_timer, &QTimer::timeout, [this] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                m_texts.append(box->text());
+                box->accept();
+            }
+        }
+    });
+    m_timer->start();
+}
+
+MessageBoxCatcher::~MessageBoxCatcher()
+{
+    delete m_timer;
 }
 
 void storeReaderName(const QString& name)

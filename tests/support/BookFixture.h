@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+class QTimer;
 
 namespace kvq::test {
 
@@ -9,6 +12,7 @@ namespace kvq::test {
 // is a few stand-in bytes: the tests run the shell in their own process and only read the package).
 class BookFixture {
 public:
+    // An edition of editions/ by its name, or any edition folder by its path.
     explicit BookFixture(const QString& edition);
 
     const QString& path() const { return m_path; }
@@ -16,6 +20,32 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_path;
+};
+
+// A copy of an edition of editions/ that a test may change before building a book of it.
+class EditionCopy {
+public:
+    explicit EditionCopy(const QString& edition);
+    const QString& path() const { return m_path; }
+    void remove(const QString& file) const;
+    // Writes the text as Windows-1251, as an author's files are.
+    void write(const QString& file, const QString& text) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// Answers every message box the shell opens, keeping their texts, while it lives.
+class MessageBoxCatcher {
+public:
+    MessageBoxCatcher();
+    ~MessageBoxCatcher();
+    const QStringList& texts() const { return m_texts; }
+
+private:
+    QStringList m_texts;
+    QTimer* m_timer;
 };
 
 // Stores a reader name, so a test's shell does not open the first-run dialog.

@@ -422,7 +422,8 @@ void WebViewAdapterTest::webLinkLoadsInTheView()
     QTRY_VERIFY_WITH_TIMEOUT(h.shows("hello"), timeoutMs);
 
     h.click("toweb");
-    QTRY_VERIFY2_WITH_TIMEOUT(h.shows("web"), qPrintable(h.reported.join(' ') + ' ' + h.adapter.page()->url().toString() + ' ' + h.reporter.texts.join(' ') + h.js("document.body && document.body.innerText").toString()), timeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(h.shows("web"), qPrintable(h.js("document.body && document.body.innerText").toString()),
+                              timeoutMs);
     QCOMPARE(h.js("document.getElementById('web').textContent").toString(), QStringLiteral("Веб-страница /"));
 
     // The web page's own links go under the same rules.
