@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -45,7 +44,8 @@ double medianMicros(const QString& path, int runs)
         t.start();
         const Package package = Package::open(path);
         for (int i = 0; i < Entries; ++i)
-            found += package.find(ResourceType::number(RT_HTML), QStringLiteral("im%1").arg(i, 3, 10, QLatin1Char('0'))) != nullptr;
+            found += package.find(ResourceType::number(RT_HTML),
+                                  QStringLiteral("im%1").arg(i, 3, 10, QLatin1Char('0'))) != nullptr;
         times.push_back(double(t.nsecsElapsed()) / 1000.0);
     }
     if (found != std::size_t(Entries) * std::size_t(runs))
@@ -70,7 +70,8 @@ int main()
     }
     smallTime /= 5;
     largeTime /= 5;
-    std::printf("package open + %d lookups: 1 MB book %.1f us, 100 MB book %.1f us, ratio %.3f (goal <= 1.05)\n",
-                Entries, smallTime, largeTime, largeTime / smallTime);
+    std::printf(
+        "package open + %d lookups: 1 MB book %.1f us, 100 MB book %.1f us, ratio %.3f (goal <= 1.05)\n",
+        Entries, smallTime, largeTime, largeTime / smallTime);
     return 0;
 }

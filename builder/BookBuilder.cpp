@@ -1,7 +1,6 @@
 #include "BookBuilder.h"
 
 #include "StorageWriter.h"
-
 #include "package/Package.h"
 #include "package/PackageWriter.h"
 #include "platform/Error.h"
@@ -36,18 +35,21 @@ QString suggestEditionId(const QString& folderName)
     QString base = folderName.toLower();
     base.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
     base = base.left(24);
-    return QStringLiteral("kvq-%1-%2").arg(base).arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16,
-                                                     QLatin1Char('0'));
+    return QStringLiteral("kvq-%1-%2")
+        .arg(base)
+        .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
 
 QString readEditionId(const EditionFolder& folder)
 {
     if (!folder.editionIdFile)
         throw Error(QStringLiteral("the edition has no edition.id"));
-    const QString id = QString::fromLatin1(readFile(folder.editionIdFile->filePath())).section(u'\n', 0, 0).trimmed();
+    const QString id =
+        QString::fromLatin1(readFile(folder.editionIdFile->filePath())).section(u'\n', 0, 0).trimmed();
     if (!isValidEditionId(id))
-        throw Error(QStringLiteral("edition.id holds \"%1\"; an edition id is 3 to 40 characters of a-z, 0-9 and -")
-                        .arg(id));
+        throw Error(
+            QStringLiteral("edition.id holds \"%1\"; an edition id is 3 to 40 characters of a-z, 0-9 and -")
+                .arg(id));
     return id;
 }
 
@@ -62,7 +64,8 @@ QByteArray BookBuilder::buildPackage() const
         writer.add(html, it.key(), LANG_NEUTRAL, readFile(it.value().filePath()));
     const auto data = ResourceType::named(QStringLiteral("DATA"));
     if (m_folder.advertBlock)
-        writer.add(data, QStringLiteral("ADVBLOCK"), LANG_NEUTRAL, readFile(m_folder.advertBlock->filePath()));
+        writer.add(data, QStringLiteral("ADVBLOCK"), LANG_NEUTRAL,
+                   readFile(m_folder.advertBlock->filePath()));
 
     QList<QPair<QString, QByteArray>> streams;
     for (const QString& name : StorageStreamNames) {

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "EditionFolder.h"
-
 #include "package/ResourceType.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-
 #include <cstdint>
 
 namespace kvq::builder {
@@ -23,7 +21,10 @@ struct ExtraEntry {
 // Turns an edition folder into a book: a copy of the shell's executable with the package appended.
 class BookBuilder {
 public:
-    BookBuilder(EditionFolder folder, QString editionId) : m_folder(std::move(folder)), m_editionId(std::move(editionId)) {}
+    BookBuilder(EditionFolder folder, QString editionId)
+        : m_folder(std::move(folder)), m_editionId(std::move(editionId))
+    {
+    }
 
     void addExtra(const ExtraEntry& extra) { m_extras.append(extra); }
 

@@ -153,8 +153,9 @@ void EditionChecker::checkPage(int number, QList<Problem>& out) const
     for (const QString& named : NamedPictures) {
         const qsizetype at = text.indexOf(named, 0, Qt::CaseInsensitive);
         if (at >= 0 && !m_folder.pictures.contains(named)) {
-            out.append({Severity::Warning, file.fileName(), lineOf(text, at),
-                        QStringLiteral("\"%1\" names a picture the edition does not have").arg(named.toLower())});
+            out.append(
+                {Severity::Warning, file.fileName(), lineOf(text, at),
+                 QStringLiteral("\"%1\" names a picture the edition does not have").arg(named.toLower())});
         }
     }
 }

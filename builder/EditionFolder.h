@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QString>
-
 #include <optional>
 
 namespace kvq::builder {
@@ -11,12 +10,12 @@ namespace kvq::builder {
 // What an edition folder holds, by role. File names match without regard to letter case.
 struct EditionFolder {
     QString path;
-    std::optional<QFileInfo> settings;       // settings.ini
-    std::optional<QFileInfo> advertBlock;    // advblock.ini
-    std::optional<QFileInfo> editionIdFile;  // edition.id
-    QMap<int, QFileInfo> pages;              // page number -> p<N>.html
-    QMap<QString, QFileInfo> pictures;       // "IM000", "MAINPIC", ... -> file
-    QMap<QString, QFileInfo> storageFiles;   // stream name as stored ("Word.doc") -> file
+    std::optional<QFileInfo> settings;      // settings.ini
+    std::optional<QFileInfo> advertBlock;   // advblock.ini
+    std::optional<QFileInfo> editionIdFile; // edition.id
+    QMap<int, QFileInfo> pages;             // page number -> p<N>.html
+    QMap<QString, QFileInfo> pictures;      // "IM000", "MAINPIC", ... -> file
+    QMap<QString, QFileInfo> storageFiles;  // stream name as stored ("Word.doc") -> file
 
     static EditionFolder scan(const QString& path);
 };

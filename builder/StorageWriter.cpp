@@ -16,8 +16,7 @@ namespace {
 struct Unref {
     void operator()(gpointer object) const { g_object_unref(object); }
 };
-template <typename T>
-using GsfPtr = std::unique_ptr<T, Unref>;
+template <typename T> using GsfPtr = std::unique_ptr<T, Unref>;
 
 } // namespace
 
@@ -31,8 +30,9 @@ QByteArray writeCompoundStorage(const QList<QPair<QString, QByteArray>>& streams
 
     for (const auto& [name, bytes] : streams) {
         GsfPtr<GsfOutput> child(gsf_outfile_new_child(storage.get(), name.toUtf8().constData(), FALSE));
-        if (!child || !gsf_output_write(child.get(), gsize(bytes.size()),
-                                        reinterpret_cast<const guint8*>(bytes.constData())) ||
+        if (!child ||
+            !gsf_output_write(child.get(), gsize(bytes.size()),
+                              reinterpret_cast<const guint8*>(bytes.constData())) ||
             !gsf_output_close(child.get())) {
             throw Error(QStringLiteral("cannot write stream %1 into the compound storage").arg(name));
         }

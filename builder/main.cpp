@@ -3,7 +3,6 @@
 #include "BookBuilder.h"
 #include "EditionChecker.h"
 #include "EditionFolder.h"
-
 #include "package/Package.h"
 #include "platform/Error.h"
 
@@ -12,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
-
 #include <cstdio>
 
 using namespace kvq;
@@ -35,7 +33,8 @@ int listBook(const QString& bookPath)
 {
     const Package package = Package::open(bookPath);
     out() << "edition " << package.editionId() << "\n";
-    out() << QStringLiteral("%1  %2  %3  %4\n").arg("type", -8).arg("name", -12).arg("lang", 5).arg("size", 10);
+    out()
+        << QStringLiteral("%1  %2  %3  %4\n").arg("type", -8).arg("name", -12).arg("lang", 5).arg("size", 10);
     for (const PackageEntry& e : package.entries()) {
         out() << QStringLiteral("%1  %2  %3  %4\n")
                      .arg(e.type.toText(), -8)
@@ -132,9 +131,11 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("edition"), QStringLiteral("the edition folder"));
     const QCommandLineOption output({"o", "output"}, "the book to write", "BOOK");
-    const QCommandLineOption shell("shell", "the shell executable (default: kavquill beside this program)", "PATH");
+    const QCommandLineOption shell("shell", "the shell executable (default: kavquill beside this program)",
+                                   "PATH");
     const QCommandLineOption strict("strict", "treat warnings as errors");
-    const QCommandLineOption add("add", "add an entry by hand, e.g. DATA/STORAGE/1049=file", "TYPE/NAME/LANG=FILE");
+    const QCommandLineOption add("add", "add an entry by hand, e.g. DATA/STORAGE/1049=file",
+                                 "TYPE/NAME/LANG=FILE");
     const QCommandLineOption list("list", "print the package of a book", "BOOK");
     const QCommandLineOption extract("extract", "write the package of a book into a folder", "BOOK");
     parser.addOptions({output, shell, strict, add, list, extract});

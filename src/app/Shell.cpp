@@ -1,19 +1,26 @@
 #include "app/Shell.h"
 
 #include "app/ShellApplication.h"
+#include "app/MinimiseShell.h"
 #include "app/ShellLifecycle.h"
 #include "app/TForm1.h"
 #include "package/Package.h"
 #include "package/Resources.h"
+#include "platform/DesktopAutomationServer.h"
 #include "platform/DesktopServices.h"
+#include "platform/PlainTextPrinter.h"
+#include "platform/ProcessLauncher.h"
 #include "platform/ShellFolders.h"
 #include "state/ReaderState.h"
+#include "tools/AttachmentCopies.h"
+#include "tools/OfficeAttachments.h"
 #include "tools/TForm3.h"
 #include "tools/TForm4.h"
 #include "tools/TmemoForm.h"
 #include "tools/Tmultform.h"
 #include "viewer/ResSchemeHandler.h"
 
+#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QSettings>
 
@@ -26,7 +33,21 @@ struct Shell::Parts {
           store(platform::readerSettingsFile(), QSettings::IniFormat), readerState(store),
           random(QRandomGenerator::system()->generate()),
           lifecycle(state, resources, readerState, platform::shellDataFolder(), random),
-          form1(TForm1::Dependencies{app, state, resources, readerState, lifecycle, desktop, resScheme, bookPath})
+          attachmentCopies(platform::shellDataFolder()),
+          office(state, automation, attachmentCopies,
+                 {[this](const QString& text) {
+                      QMessageBox::information(&form1, QApplication::applicationDisplayName(), text);
+                  },
+                  &minimiseShell}),
+          form1(TForm1::Dependencies{app, state, resources, readerState, lifecycle, desktop, resScheme,
+                                     bookPath, office}),
+          memoForm(TmemoForm::Dependencies{app, printer}), form3(TForm3::Dependencies{state, desktop, app}),
+          form4(TForm4::Dependencies{readerState, state, app, [&app, bookPath] {
+                                         // Saving a name restarts the book; this run ends without its
+                                         // close phase, so its workspace stays on disk.
+                                         platform::startProgram(bookPath);
+                                         app.requestTerminate();
+                                     }})
     {
         form1.setToolWindows({&memoForm, &form3, &form4, &multform});
     }
@@ -40,14 +61,20 @@ struct Shell::Parts {
     QRandomGenerator random;
     ShellLifecycle lifecycle;
     DesktopServices desktop;
+    DesktopAutomationServer automation;
+    AttachmentCopies attachmentCopies;
+    OfficeAttachments office; // outlives the windows: what a press left referenced goes at the end
     TForm1 form1;
+    platform::PlainTextPrinter printer;
     TmemoForm memoForm;
     TForm3 form3;
     TForm4 form4;
     Tmultform multform;
 };
 
-Shell::Shell(ShellApplication& app, const QString& bookPath) : m_parts(std::make_unique<Parts>(app, bookPath)) {}
+Shell::Shell(ShellApplication& app, const QString& bookPath) : m_parts(std::make_unique<Parts>(app, bookPath))
+{
+}
 
 Shell::~Shell() = default;
 
@@ -75,6 +102,10 @@ TForm4& Shell::form4() const
 Tmultform& Shell::multform() const
 {
     return m_parts->multform;
+}
+OfficeAttachments& Shell::office() const
+{
+    return m_parts->office;
 }
 const RunState& Shell::state() const
 {

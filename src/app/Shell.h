@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 
 namespace kvq {
 
+class OfficeAttachments;
 class ShellApplication;
 class TForm1;
 class TmemoForm;
@@ -30,6 +30,7 @@ public:
     TForm4& form4() const;
     Tmultform& multform() const;
     const struct RunState& state() const;
+    OfficeAttachments& office() const;
 
 private:
     struct Parts;

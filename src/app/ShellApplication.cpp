@@ -24,7 +24,8 @@ void ShellApplication::requestTerminate()
 {
     m_terminateRequested = true;
     // exit(), not quit(): quitting would close the windows and so run the close phase.
-    QMetaObject::invokeMethod(this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace kvq

@@ -43,8 +43,8 @@ ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
 
     // 2, 3. This run's workspace in the shell's own folder.
     m_state.WindowsDir = m_dataFolder;
-    m_state.Workspace = m_state.WindowsDir + u'/' +
-                        workspaceFolderName(drawWorkspaceNumber(m_random, m_state.WindowsDir));
+    m_state.Workspace =
+        m_state.WindowsDir + u'/' + workspaceFolderName(drawWorkspaceNumber(m_random, m_state.WindowsDir));
     CreateFolderPath(m_state.Workspace);
     platform::setFileAttributes(m_state.Workspace, platform::FileAttribute::Hidden);
 

@@ -3,7 +3,6 @@
 #include "app/RunState.h"
 
 #include <QString>
-
 #include <functional>
 
 class QRandomGenerator;
@@ -30,8 +29,8 @@ class ShellLifecycle {
 public:
     ShellLifecycle(RunState& state, const Resources& resources, ReaderState& readerState, QString dataFolder,
                    QRandomGenerator& random)
-        : m_state(state), m_resources(resources), m_readerState(readerState), m_dataFolder(std::move(dataFolder)),
-          m_random(random)
+        : m_state(state), m_resources(resources), m_readerState(readerState),
+          m_dataFolder(std::move(dataFolder)), m_random(random)
     {
     }
 

@@ -3,10 +3,12 @@
 #include "app/HoverLabel.h"
 #include "app/LeftBarLayout.h"
 #include "app/LogoImage.h"
+#include "app/MinimiseShell.h"
 #include "app/ShellApplication.h"
 #include "platform/DesktopServices.h"
 #include "platform/ProcessLauncher.h"
 #include "state/ReaderState.h"
+#include "tools/OfficeAttachments.h"
 #include "tools/TForm3.h"
 #include "tools/TForm4.h"
 #include "tools/TmemoForm.h"
@@ -105,7 +107,8 @@ QToolButton* stripButton(QWidget* parent, const QString& caption, QRect place, c
 }
 } // namespace
 
-TForm1::TForm1(const Dependencies& deps) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_deps(deps)
+TForm1::TForm1(const Dependencies& deps)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_deps(deps)
 {
     initShellPictures();
     setWindowTitle(QStringLiteral("Kavquill BOOK"));
@@ -129,15 +132,18 @@ void TForm1::buildControls()
     setPalette(pal);
 
     toppanel = panel(this, Green);
-    proektname = label<QLabel>(toppanel, QStringLiteral("Kavquill Book"), {8, 8}, face("Tahoma", 15, true), Qt::white);
+    proektname =
+        label<QLabel>(toppanel, QStringLiteral("Kavquill Book"), {8, 8}, face("Tahoma", 15, true), Qt::white);
     minbut = pictureButton(toppanel, QStringLiteral(":/pictures/minimise.svg"), {20, 20}, {832, 3, 30, 30},
                            QStringLiteral("Свернуть"));
     closebut = pictureButton(toppanel, QStringLiteral(":/pictures/close.svg"), {20, 20}, {872, 3, 30, 30},
                              QStringLiteral("Выйти из Kavquill"));
-    topbut = stripButton(toppanel, PanelToggles::Hide, {0, 32, 273, 15}, face("Verdana", 9), QColor(252, 255, 242));
+    topbut = stripButton(toppanel, PanelToggles::Hide, {0, 32, 273, 15}, face("Verdana", 9),
+                         QColor(252, 255, 242));
 
     nizpanel = panel(this, Qt::white);
-    nizbut = stripButton(nizpanel, PanelToggles::Hide, {0, -3, 953, 15}, face("Verdana", 9), QColor(202, 202, 202));
+    nizbut = stripButton(nizpanel, PanelToggles::Hide, {0, -3, 953, 15}, face("Verdana", 9),
+                         QColor(202, 202, 202));
     rebr1 = label<QLabel>(nizpanel, QStringLiteral("rebr1"), {16, 24}, face("Tahoma", 13, true), Qt::black);
     rebr2 = label<QLabel>(nizpanel, QStringLiteral("rebr2"), {16, 40}, face("Tahoma", 13),
                           palette().color(QPalette::Active, QPalette::Text));
@@ -152,9 +158,11 @@ void TForm1::buildControls()
         logoimage->setJpeg(logo.readAll());
 
     leftpanel = panel(this, Qt::white);
-    leftpanel2 = stripButton(leftpanel, QStringLiteral("<-"), {79, 0, 18, 505}, face("Tahoma", 8, true), Grey);
+    leftpanel2 =
+        stripButton(leftpanel, QStringLiteral("<-"), {79, 0, 18, 505}, face("Tahoma", 8, true), Grey);
     Label1 = label<QLabel>(leftpanel, QStringLiteral("Ваше имя:"), {8, 8}, face("Tahoma", 11), Qt::black);
-    userlabel = label<HoverLabel>(leftpanel, QStringLiteral("Пользователь"), {8, 24}, face("Tahoma", 11), Qt::black);
+    userlabel =
+        label<HoverLabel>(leftpanel, QStringLiteral("Пользователь"), {8, 24}, face("Tahoma", 11), Qt::black);
     userlabel->setColours(Qt::black, LinkBlue);
     const QSize icon(38, 38);
     authorbut = pictureButton(leftpanel, QStringLiteral(":/pictures/author.svg"), icon, {5, 48, 49, 49},
@@ -173,12 +181,7 @@ void TForm1::buildControls()
     wb = new QWebEngineView(this);
     m_view = new WebViewAdapter(*wb, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
 
-    connect(minbut, &QToolButton::clicked, this, [] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible())
-                window->showMinimized();
-        }
-    });
+    connect(minbut, &QToolButton::clicked, this, &minimiseShell);
     connect(closebut, &QToolButton::clicked, this, &QWidget::close);
     connect(topbut, &QToolButton::clicked, this, &TForm1::topbutClick);
     connect(nizbut, &QToolButton::clicked, this, &TForm1::nizbutClick);
@@ -190,14 +193,32 @@ void TForm1::buildControls()
     connect(mult, &QToolButton::clicked, this, &TForm1::multClick);
     connect(memobut, &QToolButton::clicked, this, &TForm1::memobutClick);
     connect(webbut, &QToolButton::clicked, this, &TForm1::webbutClick);
+    connect(wordbut, &QToolButton::clicked, this, &TForm1::wordbutClick);
+    connect(excelbut, &QToolButton::clicked, this, &TForm1::excelbutClick);
     // Controls carry their names, for the tests and for anyone looking at the window with tools.
-    const std::pair<QObject*, const char*> names[] = {
-        {toppanel, "toppanel"}, {proektname, "proektname"}, {minbut, "minbut"},     {closebut, "closebut"},
-        {topbut, "topbut"},     {nizpanel, "nizpanel"},     {nizbut, "nizbut"},     {rebr1, "rebr1"},
-        {rebr2, "rebr2"},       {rebr3, "rebr3"},           {rebr4, "rebr4"},       {logoimage, "logoimage"},
-        {leftpanel, "leftpanel"}, {leftpanel2, "leftpanel2"}, {Label1, "Label1"},   {userlabel, "userlabel"},
-        {authorbut, "authorbut"}, {mult, "mult"},           {memobut, "memobut"},   {wordbut, "wordbut"},
-        {excelbut, "excelbut"}, {webbut, "webbut"},         {wb, "wb"}};
+    const std::pair<QObject*, const char*> names[] = {{toppanel, "toppanel"},
+                                                      {proektname, "proektname"},
+                                                      {minbut, "minbut"},
+                                                      {closebut, "closebut"},
+                                                      {topbut, "topbut"},
+                                                      {nizpanel, "nizpanel"},
+                                                      {nizbut, "nizbut"},
+                                                      {rebr1, "rebr1"},
+                                                      {rebr2, "rebr2"},
+                                                      {rebr3, "rebr3"},
+                                                      {rebr4, "rebr4"},
+                                                      {logoimage, "logoimage"},
+                                                      {leftpanel, "leftpanel"},
+                                                      {leftpanel2, "leftpanel2"},
+                                                      {Label1, "Label1"},
+                                                      {userlabel, "userlabel"},
+                                                      {authorbut, "authorbut"},
+                                                      {mult, "mult"},
+                                                      {memobut, "memobut"},
+                                                      {wordbut, "wordbut"},
+                                                      {excelbut, "excelbut"},
+                                                      {webbut, "webbut"},
+                                                      {wb, "wb"}};
     for (const auto& [control, name] : names)
         control->setObjectName(QString::fromLatin1(name));
 
@@ -218,9 +239,10 @@ void TForm1::buildMenus()
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    N4 = PopupMenu2->addAction(QStringLiteral("скопировать в \"заметки\""));
+    N4 = PopupMenu2->addAction(QStringLiteral("скопировать в \"заметки\""), this, &TForm1::N4Click);
     PopupMenu2->addSeparator();
-    N6 = PopupMenu2->addAction(QStringLiteral("установить закладку на текущей странице"), this, &TForm1::N6Click);
+    N6 = PopupMenu2->addAction(QStringLiteral("установить закладку на текущей странице"), this,
+                               &TForm1::N6Click);
     N6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     N1->setObjectName(QStringLiteral("N1"));
     N3->setObjectName(QStringLiteral("N3"));
@@ -232,7 +254,8 @@ void TForm1::buildMenus()
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
-    for (QWidget* owner : std::initializer_list<QWidget*>{toppanel, nizpanel, leftpanel, nizbut, topbut, leftpanel2}) {
+    for (QWidget* owner :
+         std::initializer_list<QWidget*>{toppanel, nizpanel, leftpanel, nizbut, topbut, leftpanel2}) {
         owner->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(owner, &QWidget::customContextMenuRequested, this,
                 [this, owner](const QPoint& at) { PopupMenu1->popup(owner->mapToGlobal(at)); });
@@ -246,12 +269,13 @@ void TForm1::layoutPanels()
     const QRect inner = rect().adjusted(Frame, Frame, -Frame, -Frame);
     const PanelToggles::Look& look = m_panels.look();
     toppanel->setGeometry(inner.left(), inner.top(), inner.width(), look.toppanelHeight);
-    nizpanel->setGeometry(inner.left(), inner.bottom() - look.nizpanelHeight + 1, inner.width(), look.nizpanelHeight);
+    nizpanel->setGeometry(inner.left(), inner.bottom() - look.nizpanelHeight + 1, inner.width(),
+                          look.nizpanelHeight);
     const int middleTop = inner.top() + look.toppanelHeight;
     const int middleHeight = std::max(0, inner.height() - look.toppanelHeight - look.nizpanelHeight);
     leftpanel->setGeometry(inner.left(), middleTop, look.leftpanelWidth, middleHeight);
     wb->setGeometry(inner.left() + look.leftpanelWidth, middleTop,
-                        std::max(0, inner.width() - look.leftpanelWidth), middleHeight);
+                    std::max(0, inner.width() - look.leftpanelWidth), middleHeight);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -275,8 +299,12 @@ void TForm1::FormCreate()
 {
     m_handler = std::make_unique<NavigationHandler>(
         m_deps.resources, m_deps.state, [path = m_deps.executablePath] { return path; }, *m_view,
-        CommandClicks{[this] { multClick(); }, [] {}, [] {}});
-    m_view->setBeforeNavigate([this](QString& URL, bool& Cancel) { m_handler->wbBeforeNavigate2(URL, Cancel); });
+        CommandClicks{[this] { multClick(); },
+                      // From the queue: their message boxes must not run inside the engine's callback.
+                      [this] { QMetaObject::invokeMethod(this, &TForm1::wordbutClick, Qt::QueuedConnection); },
+                      [this] { QMetaObject::invokeMethod(this, &TForm1::excelbutClick, Qt::QueuedConnection); }});
+    m_view->setBeforeNavigate(
+        [this](QString& URL, bool& Cancel) { m_handler->wbBeforeNavigate2(URL, Cancel); });
 
     guarded(m_deps.app, [this] {
         if (m_deps.lifecycle.create(*this) == ShellLifecycle::CreateOutcome::SettingsMissing) {
@@ -299,8 +327,10 @@ void TForm1::showBrowserHint(const QString& hint)
 
 void TForm1::showAdvert(const AdvertBlock& advert)
 {
-    const std::pair<QLabel*, QString> lines[] = {
-        {rebr1, advert.Zagolovok}, {rebr2, advert.String1}, {rebr3, advert.String2}, {rebr4, advert.TextLink}};
+    const std::pair<QLabel*, QString> lines[] = {{rebr1, advert.Zagolovok},
+                                                 {rebr2, advert.String1},
+                                                 {rebr3, advert.String2},
+                                                 {rebr4, advert.TextLink}};
     for (const auto& [control, text] : lines) {
         control->setText(text);
         control->adjustSize();
@@ -343,8 +373,18 @@ void TForm1::FormShow()
     userlabel->move(userlabel->x(), Label1->y() + 16);
     layOutLeftBar();
 
-    if (!s.EditionId.isEmpty())
-        m_deps.readerState.settleNotesPath(s.EditionId, m_deps.lifecycle.defaultNotesPath());
+    if (!s.EditionId.isEmpty() && m_tools.memoForm)
+        m_tools.memoForm->settleNotes(m_deps.readerState, s.EditionId, m_deps.lifecycle.defaultNotesPath());
+
+    // A run that is already ending (its settings are missing) asks nobody for a name.
+    if (s.FirstRun && m_tools.form4 && !m_deps.app.terminateRequested()) {
+        m_tools.form4->showModal();
+        showReaderName(s.ReaderName);
+        // A save asks to end this run while the message loop has not started yet; the loop that
+        // starts after this phase must see the request too.
+        if (m_deps.app.terminateRequested())
+            m_deps.app.requestTerminate();
+    }
 }
 
 void TForm1::placeForScreen()
@@ -385,7 +425,8 @@ void TForm1::applyPanels()
         w->setVisible(look.titleControlsVisible);
     leftpanel2->move(look.leftpanel2Left, leftpanel2->y());
     leftpanel2->setText(look.leftpanel2Caption);
-    for (QWidget* w : std::initializer_list<QWidget*>{memobut, mult, wordbut, excelbut, authorbut, webbut, userlabel, Label1})
+    for (QWidget* w : std::initializer_list<QWidget*>{memobut, mult, wordbut, excelbut, authorbut, webbut,
+                                                      userlabel, Label1})
         w->setVisible(look.leftControlsVisible);
     N1->setText(look.N1Caption);
     layoutPanels();
@@ -441,6 +482,19 @@ void TForm1::memobutClick()
         m_tools.memoForm->showModal();
 }
 
+// The text selected in the page becomes the last line of the notes, which then open.
+void TForm1::N4Click()
+{
+    if (!m_view->hasDocument()) {
+        showMessage(m_deps.state.ReaderName + QStringLiteral(", выделите текст, который Вы хотите скопировать"));
+        return;
+    }
+    if (!m_tools.memoForm)
+        return;
+    m_tools.memoForm->addLine(m_view->selectedText());
+    m_tools.memoForm->showModal();
+}
+
 void TForm1::authorbutClick()
 {
     if (m_tools.form3)
@@ -449,8 +503,10 @@ void TForm1::authorbutClick()
 
 void TForm1::userlabelClick()
 {
-    if (m_tools.form4)
-        m_tools.form4->showModal();
+    if (!m_tools.form4)
+        return;
+    m_tools.form4->showModal();
+    showReaderName(m_deps.state.ReaderName); // a saved name shows here until the run ends
 }
 
 void TForm1::logoimageClick()
@@ -518,7 +574,20 @@ void TForm1::closeEvent(QCloseEvent* event)
 // Close phase: stop what plays, let go of the attachments, delete this run's files.
 void TForm1::FormClose()
 {
-    m_deps.lifecycle.close({});
+    ShellLifecycle::CloseHooks hooks;
+    hooks.releaseWord = [this] { m_deps.office.releaseWord(); };
+    hooks.releaseExcel = [this] { m_deps.office.releaseExcel(); };
+    m_deps.lifecycle.close(hooks);
+}
+
+void TForm1::wordbutClick()
+{
+    guarded(m_deps.app, [this] { m_deps.office.wordbutClick(); });
+}
+
+void TForm1::excelbutClick()
+{
+    guarded(m_deps.app, [this] { m_deps.office.excelbutClick(); });
 }
 
 } // namespace kvq

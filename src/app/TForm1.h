@@ -5,7 +5,6 @@
 #include "app/ShellLifecycle.h"
 
 #include <QWidget>
-
 #include <memory>
 
 class QLabel;
@@ -20,6 +19,7 @@ class DesktopServices;
 class HoverLabel;
 class LogoImage;
 class NavigationHandler;
+class OfficeAttachments;
 class Resources;
 class ReaderState;
 class ShellApplication;
@@ -43,6 +43,7 @@ public:
         DesktopServices& desktop;
         QWebEngineUrlSchemeHandler& resHandler;
         QString executablePath;
+        OfficeAttachments& office;
     };
     explicit TForm1(const Dependencies& deps);
     ~TForm1() override;
@@ -72,12 +73,15 @@ public:
     void N6Click();
     void multClick();
     void memobutClick();
+    void N4Click();
     void authorbutClick();
     void userlabelClick();
     void logoimageClick();
     void rebr4Click();
     void toppanelDblClick();
     void webbutClick();
+    void wordbutClick();
+    void excelbutClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

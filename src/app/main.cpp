@@ -9,7 +9,6 @@
 #include "viewer/ResSchemeHandler.h"
 
 #include <QMessageBox>
-
 #include <memory>
 
 using namespace kvq;

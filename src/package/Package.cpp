@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-
 #include <cstring>
 
 namespace kvq {
@@ -67,9 +66,9 @@ Package Package::fromBytes(QByteArray bytes, const QString& displayName)
 
 void Package::damaged(const QString& why) const
 {
-    throw Error(QCoreApplication::translate("Package",
-                                            "Файл книги %1 повреждён: %2. Скопируйте книгу заново.")
-                    .arg(m_bookPath, why));
+    throw Error(
+        QCoreApplication::translate("Package", "Файл книги %1 повреждён: %2. Скопируйте книгу заново.")
+            .arg(m_bookPath, why));
 }
 
 void Package::parse(const QByteArrayView file)

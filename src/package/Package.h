@@ -6,7 +6,6 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 #include <vector>

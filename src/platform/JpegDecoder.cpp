@@ -1,10 +1,8 @@
 #include "platform/JpegDecoder.h"
 
 #include <QFile>
-
 #include <csetjmp>
 #include <cstdio>
-
 #include <jpeglib.h>
 
 namespace kvq::platform {

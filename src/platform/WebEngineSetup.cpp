@@ -4,7 +4,6 @@
 #include <QFontDatabase>
 #include <QStringList>
 #include <QtGlobal>
-
 #include <unistd.h>
 
 namespace kvq::platform {

@@ -25,8 +25,9 @@ void ReaderState::write(const QString& group, const QString& key, const QString&
     m_store.setValue(group + u'/' + key, value);
     m_store.sync();
     if (m_store.status() != QSettings::NoError) {
-        throw Error(QCoreApplication::translate("ReaderState", "Не удалось сохранить настройку «%1» в файл %2")
-                        .arg(key, m_store.fileName()));
+        throw Error(
+            QCoreApplication::translate("ReaderState", "Не удалось сохранить настройку «%1» в файл %2")
+                .arg(key, m_store.fileName()));
     }
 }
 

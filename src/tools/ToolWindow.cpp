@@ -5,12 +5,20 @@
 #include <QScreen>
 #include <QWindow>
 
+// The side windows' pictures live in a resource of a static library, which is not registered by
+// itself.
+static void initSideWindowPictures()
+{
+    Q_INIT_RESOURCE(pictures);
+}
+
 namespace kvq {
 
 ToolWindow::ToolWindow(const Look& look, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_client(new QWidget(this)), m_fades(look.fades),
       m_firstPlace(look.firstPlace)
 {
+    initSideWindowPictures();
     setWindowTitle(look.caption);
     setAutoFillBackground(true);
     QPalette framePalette = palette();
@@ -92,6 +100,10 @@ bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* press = static_cast<QMouseEvent*>(event);
+        // A press that a control on the surface leaves unhandled (a link, a plain label) comes on to
+        // the surface as well; only a press on the surface's own area moves the window.
+        if (auto* surface = qobject_cast<QWidget*>(watched); surface && surface->childAt(press->position().toPoint()))
+            break;
         // The window system moves the window with the mouse until the button is released; where it
         // cannot, the window follows the mouse itself.
         if (!windowHandle() || !windowHandle()->startSystemMove())

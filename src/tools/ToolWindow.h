@@ -5,7 +5,6 @@
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>
-
 #include <optional>
 
 namespace kvq {

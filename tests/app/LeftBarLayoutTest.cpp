@@ -27,15 +27,16 @@ TEST_P(LeftBar, PlacesAndParksTheButtons)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EightCases, LeftBar,
-                         testing::Values(Case{"all", true, true, true, {45, 101, 157, 213, 269, 325}},
-                                         Case{"none", false, false, false, {45, 1132, 101, 2107, 3082, 157}},
-                                         Case{"word", true, false, false, {45, 1188, 101, 157, 2163, 213}},
-                                         Case{"excel", false, true, false, {45, 1188, 101, 2163, 157, 213}},
-                                         Case{"media", false, false, true, {45, 101, 157, 1188, 2163, 213}},
-                                         Case{"word_excel", true, true, false, {45, 1244, 101, 157, 213, 269}},
-                                         Case{"excel_media", false, true, true, {45, 101, 157, 1263, 213, 288}},
-                                         Case{"word_media", true, false, true, {45, 101, 157, 213, 1244, 269}}),
-                         [](const auto& row) { return row.param.label; });
+INSTANTIATE_TEST_SUITE_P(
+    EightCases, LeftBar,
+    testing::Values(Case{"all", true, true, true, {45, 101, 157, 213, 269, 325}},
+                    Case{"none", false, false, false, {45, 1132, 101, 2107, 3082, 157}},
+                    Case{"word", true, false, false, {45, 1188, 101, 157, 2163, 213}},
+                    Case{"excel", false, true, false, {45, 1188, 101, 2163, 157, 213}},
+                    Case{"media", false, false, true, {45, 101, 157, 1188, 2163, 213}},
+                    Case{"word_excel", true, true, false, {45, 1244, 101, 157, 213, 269}},
+                    Case{"excel_media", false, true, true, {45, 101, 157, 1263, 213, 288}},
+                    Case{"word_media", true, false, true, {45, 101, 157, 213, 1244, 269}}),
+    [](const auto& row) { return row.param.label; });
 
 } // namespace

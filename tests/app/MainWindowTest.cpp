@@ -1,7 +1,6 @@
 // The main window with real widgets and the real web engine, on the screen size the test runs with.
 
 #include "../support/BookFixture.h"
-
 #include "app/Shell.h"
 #include "app/ShellApplication.h"
 #include "app/TForm1.h"
@@ -20,7 +19,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
-
 #include <memory>
 
 using namespace kvq;
@@ -43,8 +41,7 @@ private slots:
     void screenshot();
 
 private:
-    template <typename T>
-    T* control(const char* name) const
+    template <typename T> T* control(const char* name) const
     {
         T* found = m_shell->form1().findChild<T*>(QString::fromLatin1(name));
         if (!found)

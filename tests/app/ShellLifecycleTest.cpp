@@ -12,7 +12,6 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,7 +125,8 @@ TEST_F(Lifecycle, FullEditionUnpacksWhatItAnnouncesAndCleansUpAtClose)
     lifecycle->close({[&] { stopped = true; },
                       [&] {
                           wordReleased = true;
-                          EXPECT_TRUE(QFile::exists(state.Workspace + "/word.doc")); // released before deletion
+                          EXPECT_TRUE(
+                              QFile::exists(state.Workspace + "/word.doc")); // released before deletion
                       },
                       {}});
     EXPECT_TRUE(stopped);

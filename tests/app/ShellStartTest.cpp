@@ -2,7 +2,6 @@
 // the start, and what the end leaves behind.
 
 #include "../support/BookFixture.h"
-
 #include "app/Shell.h"
 #include "app/ShellApplication.h"
 #include "app/TForm1.h"
@@ -14,7 +13,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
-
 #include <memory>
 
 using namespace kvq;
@@ -110,9 +108,9 @@ void ShellStartTest::minimalEditionParksTheFeatureButtons()
     Shell shell(m_app, book.path());
     shell.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shell.form1()));
-    const std::tuple<const char*, int, bool> expected[] = {{"authorbut", 45, true}, {"mult", 1132, false},
-                                                           {"memobut", 101, true},  {"wordbut", 2107, false},
-                                                           {"excelbut", 3082, false}, {"webbut", 157, true}};
+    const std::tuple<const char*, int, bool> expected[] = {
+        {"authorbut", 45, true},  {"mult", 1132, false},     {"memobut", 101, true},
+        {"wordbut", 2107, false}, {"excelbut", 3082, false}, {"webbut", 157, true}};
     for (const auto& [name, top, enabled] : expected) {
         auto* button = shell.form1().findChild<QToolButton*>(QString::fromLatin1(name));
         QCOMPARE(button->y(), top);

@@ -1,10 +1,8 @@
 #include "package/Cp1251.h"
 
-#include <gtest/gtest.h>
-
-#include <iconv.h>
-
 #include <array>
+#include <gtest/gtest.h>
+#include <iconv.h>
 
 namespace {
 

@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,7 +30,9 @@ QByteArray sampleBook()
     w.add(Data, "STORAGE", 0, "neutral storage");
     w.add(Data, "ADVBLOCK", 1049, "russian advert only");
     w.add(ResourceType::named("Дата"), "Ёлка", 0, "cyrillic");
-    return QByteArray("\x7F" "ELF shell program bytes") + w.build();
+    return QByteArray("\x7F"
+                      "ELF shell program bytes") +
+           w.build();
 }
 
 struct LookupCase {
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PackageLookup,
     testing::Values(LookupCase{"exact", Html, "P5", "<html>five</html>"},
                     LookupCase{"lower_case_name", Html, "p5", "<html>five</html>"},
-                    LookupCase{"type_name_any_case", ResourceType::named("data"), "storage", "neutral storage"},
+                    LookupCase{"type_name_any_case", ResourceType::named("data"), "storage",
+                               "neutral storage"},
                     LookupCase{"neutral_preferred_over_1049", Data, "STORAGE", "neutral storage"},
                     LookupCase{"other_language_when_no_neutral", Data, "ADVBLOCK", "russian advert only"},
                     LookupCase{"cyrillic_names_any_case", ResourceType::named("ДАТА"), "ёЛКА", "cyrillic"},
@@ -149,13 +151,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PackageDamage,
     testing::Values(
         DamageCase{"empty_file", [](QByteArray& b) { b.clear(); }, "нет книги"},
-        DamageCase{"bare_shell", [](QByteArray& b) { b = "\x7F" "ELF only"; }, "нет книги"},
+        DamageCase{"bare_shell",
+                   [](QByteArray& b) {
+                       b = "\x7F"
+                           "ELF only";
+                   },
+                   "нет книги"},
         DamageCase{"truncated_tail", [](QByteArray& b) { b.chop(10); }, "нет книги"},
         DamageCase{"trailer_bit_flip", [](QByteArray& b) { b[b.size() - T + 13] ^= 1; }, "оглавление"},
         DamageCase{"directory_bit_flip", [](QByteArray& b) { b[b.size() - T - 5] ^= 0x40; }, "оглавление"},
-        DamageCase{"front_cut_off",
-                   [](QByteArray& b) { b = b.right(b.size() - 40); },
-                   "короче"},
+        DamageCase{"front_cut_off", [](QByteArray& b) { b = b.right(b.size() - 40); }, "короче"},
         DamageCase{"entry_past_directory_resealed",
                    [](QByteArray& b) {
                        // A directory with valid checksums whose first entry runs past the entry area.

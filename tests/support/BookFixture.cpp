@@ -5,9 +5,9 @@
 #include "package/Cp1251.h"
 #include "platform/ShellFolders.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QApplication>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
@@ -23,7 +23,8 @@ BookFixture::BookFixture(const QString& edition)
     m_path = m_dir.filePath(QStringLiteral("Книга ") + QFileInfo(folder).fileName());
     QFile file(m_path);
     if (file.open(QIODevice::WriteOnly)) {
-        file.write("\x7F" "ELF stand-in for the shell program");
+        file.write("\x7F"
+                   "ELF stand-in for the shell program");
         file.write(book.buildPackage());
     }
 }
