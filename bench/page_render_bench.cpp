@@ -1,7 +1,8 @@
 // Rendering a page (reading it from the package, decoding it and putting in the reader's name and the
 // picture addresses) against a plain copy of the same bytes, for pages of 10 KB, 100 KB and 1 MB.
 // Prints the ratio of the medians per size (goal: at most 5) and the time per KB, which should stay
-// flat as pages grow.
+// flat as pages grow. A second reference, reading and decoding the page without substituting, shows
+// what the substitutions themselves add.
 
 #include "package/Cp1251.h"
 #include "package/Package.h"
@@ -10,7 +11,6 @@
 #include "viewer/PageRenderer.h"
 
 #include <QElapsedTimer>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -23,23 +23,26 @@ namespace {
 // reader's name now and then, links between pages.
 QByteArray makePage(qsizetype size)
 {
-    QString html = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                                  "charset=windows-1251\"><title>Глава</title></head><body background=\"im105\">\r\n");
+    QString html =
+        QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                       "charset=windows-1251\"><title>Глава</title></head><body background=\"im105\">\r\n");
     for (int i = 0; html.size() < size - 40; ++i) {
-        html += QStringLiteral("<p>Уважаемый читатель, эта страница книги рассказывает о главном; абзац %1.</p>\r\n")
+        html += QStringLiteral(
+                    "<p>Уважаемый читатель, эта страница книги рассказывает о главном; абзац %1.</p>\r\n")
                     .arg(i);
         if (i % 6 == 0)
-            html += QStringLiteral("<p align=\"center\"><img src=\"im%1\" width=\"300\" height=\"200\"></p>\r\n")
-                        .arg(i % 110, 3, 10, QLatin1Char('0'));
+            html +=
+                QStringLiteral("<p align=\"center\"><img src=\"im%1\" width=\"300\" height=\"200\"></p>\r\n")
+                    .arg(i % 110, 3, 10, QLatin1Char('0'));
         if (i % 15 == 0)
-            html += QStringLiteral("<p><KvqUser>, перейдите <a href=\"p%1\">дальше</a>.</p>\r\n").arg(i % 19 + 1);
+            html +=
+                QStringLiteral("<p><KvqUser>, перейдите <a href=\"p%1\">дальше</a>.</p>\r\n").arg(i % 19 + 1);
     }
     html += QStringLiteral("</body></html>\r\n");
     return cp1251::encode(html);
 }
 
-template <typename F>
-double medianMicros(int runs, F&& work)
+template <typename F> double medianMicros(int runs, F&& work)
 {
     std::vector<double> times;
     times.reserve(std::size_t(runs));
@@ -77,6 +80,7 @@ int main()
         const QByteArrayView stored = package.data(*package.find(ResourceType::number(RT_HTML), u"P1"));
 
         double copy = 0;
+        double decode = 0;
         double render = 0;
         constexpr int rounds = 5;
         // Interleaved, so that machine noise hits both alike.
@@ -85,15 +89,23 @@ int main()
                 const QByteArray bytes(stored.data(), stored.size());
                 sink += bytes.size();
             });
+            decode += medianMicros(size.runs, [&] {
+                const QString text = cp1251::decode(resources.LoadPageText("p1"));
+                sink += text.size();
+            });
             render += medianMicros(size.runs, [&] {
                 const QString text = PageRenderer(readerName, bookPath).render(resources.LoadPageText("p1"));
                 sink += text.size();
             });
         }
         copy /= rounds;
+        decode /= rounds;
         render /= rounds;
-        std::printf("  %-6s  copy %9.1f us  render %9.1f us  ratio %5.2f (goal <= 5)  render %6.2f us/KB\n",
-                    size.label, copy, render, render / copy, render / (double(stored.size()) / 1024.0));
+        std::printf(
+            "  %-6s  copy %8.1f us  read+decode %8.1f us  render %8.1f us  ratio to copy %7.1f (goal <= 5)  "
+            "to read+decode %4.2f  render %5.2f us/KB\n",
+            size.label, copy, decode, render, render / copy, render / decode,
+            render / (double(stored.size()) / 1024.0));
     }
     return sink > 0 ? 0 : 1;
 }

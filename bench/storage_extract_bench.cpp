@@ -20,7 +20,7 @@ namespace {
 
 constexpr qint64 StreamSize = qint64(50) << 20;
 constexpr qint64 Buffer = qint64(1) << 20;
-constexpr int Rounds = 9;
+constexpr int Rounds = 15;
 
 QByteArray payload()
 {

@@ -10,6 +10,8 @@
 #include "platform/DesktopServices.h"
 #include "platform/PlainTextPrinter.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/QtAudioPlayer.h"
+#include "platform/RuffleVideoPlayer.h"
 #include "platform/ShellFolders.h"
 #include "state/ReaderState.h"
 #include "tools/AttachmentCopies.h"
@@ -47,7 +49,8 @@ struct Shell::Parts {
                                          // close phase, so its workspace stays on disk.
                                          platform::startProgram(bookPath);
                                          app.requestTerminate();
-                                     }})
+                                     }}),
+          multform(Tmultform::Dependencies{state, app, audioPlayer, videoPlayer, videoPlayer.view()})
     {
         form1.setToolWindows({&memoForm, &form3, &form4, &multform});
     }
@@ -69,6 +72,9 @@ struct Shell::Parts {
     TmemoForm memoForm;
     TForm3 form3;
     TForm4 form4;
+    // The greeting's players outlive their window, which stops them at the close phase.
+    platform::QtAudioPlayer audioPlayer;
+    platform::RuffleVideoPlayer videoPlayer;
     Tmultform multform;
 };
 

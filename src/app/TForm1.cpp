@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
 #include <QWindow>
@@ -299,10 +300,11 @@ void TForm1::FormCreate()
 {
     m_handler = std::make_unique<NavigationHandler>(
         m_deps.resources, m_deps.state, [path = m_deps.executablePath] { return path; }, *m_view,
-        CommandClicks{[this] { multClick(); },
-                      // From the queue: their message boxes must not run inside the engine's callback.
-                      [this] { QMetaObject::invokeMethod(this, &TForm1::wordbutClick, Qt::QueuedConnection); },
-                      [this] { QMetaObject::invokeMethod(this, &TForm1::excelbutClick, Qt::QueuedConnection); }});
+        CommandClicks{
+            [this] { multClick(); },
+            // From the queue: their message boxes must not run inside the engine's callback.
+            [this] { QMetaObject::invokeMethod(this, &TForm1::wordbutClick, Qt::QueuedConnection); },
+            [this] { QMetaObject::invokeMethod(this, &TForm1::excelbutClick, Qt::QueuedConnection); }});
     m_view->setBeforeNavigate(
         [this](QString& URL, bool& Cancel) { m_handler->wbBeforeNavigate2(URL, Cancel); });
 
@@ -376,14 +378,14 @@ void TForm1::FormShow()
     if (!s.EditionId.isEmpty() && m_tools.memoForm)
         m_tools.memoForm->settleNotes(m_deps.readerState, s.EditionId, m_deps.lifecycle.defaultNotesPath());
 
-    // A run that is already ending (its settings are missing) asks nobody for a name.
-    if (s.FirstRun && m_tools.form4 && !m_deps.app.terminateRequested()) {
-        m_tools.form4->showModal();
-        showReaderName(s.ReaderName);
-        // A save asks to end this run while the message loop has not started yet; the loop that
-        // starts after this phase must see the request too.
-        if (m_deps.app.terminateRequested())
-            m_deps.app.requestTerminate();
+    // On a first run the name dialog opens as soon as the window stands on the screen: opened
+    // before, it would lie under the book, which waits for it. A run that is already ending (its
+    // settings are missing) asks nobody for a name.
+    if (s.FirstRun && m_tools.form4) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_deps.app.terminateRequested())
+                userlabelClick();
+        });
     }
 }
 
@@ -491,7 +493,8 @@ void TForm1::N4Click()
     }
     if (!m_tools.memoForm)
         return;
-    m_tools.memoForm->addLine(m_view->selectedText());
+    // A picture inside the selection comes as a placeholder character, which is no text.
+    m_tools.memoForm->addLine(m_view->selectedText().remove(QChar::ObjectReplacementCharacter));
     m_tools.memoForm->showModal();
 }
 
@@ -575,6 +578,10 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::FormClose()
 {
     ShellLifecycle::CloseHooks hooks;
+    hooks.stopGreeting = [this] {
+        if (m_tools.multform)
+            m_tools.multform->stopGreeting();
+    };
     hooks.releaseWord = [this] { m_deps.office.releaseWord(); };
     hooks.releaseExcel = [this] { m_deps.office.releaseExcel(); };
     m_deps.lifecycle.close(hooks);

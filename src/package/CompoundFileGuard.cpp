@@ -13,6 +13,7 @@ constexpr qint64 HeaderSize = 512;
 constexpr int HeaderTableBlocks = 109; // references to table blocks held in the header itself
 constexpr quint32 Unused = 0xFFFFFFFFu;
 constexpr quint32 FirstSpecialValue = 0xFFFFFFFCu; // the table's markers start here
+constexpr std::size_t MaxRunBlocks = 256;          // blocks of the table read in one go
 
 constexpr unsigned char Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
@@ -34,6 +35,7 @@ public:
 
 private:
     bool readAt(qint64 offset, qint64 length, QByteArray& out);
+    qint64 blockOffset(quint32 block) const;
     bool readBlock(quint32 block, QByteArray& out);
     // Fills table entries from the blocks that `refs` names, as the library does: an unused
     // reference stands for a block of unused entries; an entry that points past the table and is
@@ -59,34 +61,47 @@ bool Scanner::readAt(qint64 offset, qint64 length, QByteArray& out)
     return out.size() == length;
 }
 
+qint64 Scanner::blockOffset(quint32 block) const
+{
+    return std::max<qint64>(HeaderSize, m_blockSize) + qint64(block) * m_blockSize;
+}
+
 bool Scanner::readBlock(quint32 block, QByteArray& out)
 {
-    if (block >= m_maxBlock)
-        return false;
-    const qint64 offset = std::max<qint64>(HeaderSize, m_blockSize) + qint64(block) * m_blockSize;
-    return readAt(offset, m_blockSize, out);
+    return block < m_maxBlock && readAt(blockOffset(block), m_blockSize, out);
 }
 
 bool Scanner::readTableBlocks(const quint32* refs, std::size_t count)
 {
     const std::size_t perBlock = m_blockSize / 4;
-    QByteArray block;
-    for (std::size_t i = 0; i < count; ++i) {
+    QByteArray run;
+    for (std::size_t i = 0; i < count;) {
         if (m_filled + perBlock > m_table.size())
             return false;
         if (refs[i] == Unused) {
             std::fill_n(m_table.begin() + std::ptrdiff_t(m_filled), perBlock, Unused);
-        } else {
-            if (!readBlock(refs[i], block))
-                return false;
-            for (std::size_t k = 0; k < perBlock; ++k) {
-                const quint32 entry = le32(block.constData() + 4 * k);
-                if (entry >= m_table.size() && entry < FirstSpecialValue)
-                    return false;
-                m_table[m_filled + k] = entry;
-            }
+            m_filled += perBlock;
+            ++i;
+            continue;
         }
-        m_filled += perBlock;
+        // Writers put the table's blocks one after another: read each run of them in one go.
+        std::size_t length = 1;
+        while (i + length < count && refs[i + length] != Unused && refs[i + length] == refs[i] + length &&
+               length < MaxRunBlocks && m_filled + (length + 1) * perBlock <= m_table.size())
+            ++length;
+        if (quint64(refs[i]) + length > m_maxBlock)
+            length = 1; // let readBlock refuse it
+        if (length == 1 ? !readBlock(refs[i], run)
+                        : !readAt(blockOffset(refs[i]), qint64(length) * m_blockSize, run))
+            return false;
+        for (std::size_t k = 0; k < length * perBlock; ++k) {
+            const quint32 entry = le32(run.constData() + 4 * k);
+            if (entry >= m_table.size() && entry < FirstSpecialValue)
+                return false;
+            m_table[m_filled + k] = entry;
+        }
+        m_filled += length * perBlock;
+        i += length;
     }
     return true;
 }

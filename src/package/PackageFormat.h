@@ -39,7 +39,10 @@ inline constexpr std::size_t maxEditionIdBytes = 64;
 
 enum class TypeKind : std::uint8_t { Number = 0, Name = 1 };
 
-inline std::uint16_t readU16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+inline std::uint16_t readU16(const unsigned char* p)
+{
+    return std::uint16_t(p[0] | (p[1] << 8));
+}
 inline std::uint32_t readU32(const unsigned char* p)
 {
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |

@@ -30,7 +30,8 @@ void putU64(QByteArray& out, std::uint64_t v)
 
 } // namespace
 
-void PackageWriter::add(const ResourceType& type, const QString& name, std::uint16_t language, QByteArray bytes)
+void PackageWriter::add(const ResourceType& type, const QString& name, std::uint16_t language,
+                        QByteArray bytes)
 {
     m_items.push_back({type, name.toUpper(), language, std::move(bytes)});
 }

@@ -5,7 +5,8 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QSaveFile>
+#include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace kvq {
@@ -14,26 +15,42 @@ namespace {
 // Large enough that a contiguous stream is read with few calls into the container library.
 constexpr qint64 CopyChunk = qint64(1) << 20;
 
+[[noreturn]] void fail(QFile& target, const QString& message)
+{
+    // Nothing half-written stays behind; but a device or pipe named as the target is left alone.
+    target.close();
+    if (QFileInfo(target.fileName()).isFile())
+        target.remove();
+    throw Error(message);
+}
+
 void copyStream(TZxStgFile& stream, const QString& streamName, const QString& targetPath)
 {
-    QSaveFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly))
+    // Written in place, created new or emptied (no copy aside and no flush to disk: the target is
+    // a working file of this run, and extraction should cost what a plain copy costs).
+    QFile target(targetPath);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw Error(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(targetPath)));
-    QByteArray buffer(std::min(CopyChunk, std::max<qint64>(stream.size(), 1)), Qt::Uninitialized);
     const qint64 total = stream.size();
+    QByteArray buffer(std::min(CopyChunk, std::max<qint64>(total, 1)), Qt::Uninitialized);
+    const QString readError = QStringLiteral("Cannot read stream %1").arg(streamName);
+    const QString writeError =
+        QStringLiteral("Cannot write file %1").arg(QDir::toNativeSeparators(targetPath));
     if (!stream.seek(0))
-        throw Error(QStringLiteral("Cannot read stream %1").arg(streamName));
+        fail(target, readError);
     for (qint64 copied = 0; copied < total;) {
         const qint64 want = std::min<qint64>(buffer.size(), total - copied);
-        // An uncommitted target is discarded with `target`.
         if (stream.read(buffer.data(), want) != want)
-            throw Error(QStringLiteral("Cannot read stream %1").arg(streamName));
+            fail(target, readError);
         if (target.write(buffer.constData(), want) != want)
-            throw Error(QStringLiteral("Cannot write file %1").arg(QDir::toNativeSeparators(targetPath)));
+            fail(target, writeError);
         copied += want;
     }
-    if (!target.commit())
-        throw Error(QStringLiteral("Cannot write file %1").arg(QDir::toNativeSeparators(targetPath)));
+    if (!target.flush())
+        fail(target, writeError);
+    target.close();
+    if (target.error() != QFileDevice::NoError)
+        fail(target, writeError);
 }
 
 } // namespace

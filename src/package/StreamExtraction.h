@@ -8,10 +8,10 @@ namespace kvq {
 // access, and frees the target, the stream and the storage in that order before returning, so the
 // next extraction can open the storage again.
 // Returns false when the stream is missing (a storage that cannot be opened lacks every stream).
+// Otherwise the target is created, or emptied when it exists, and the whole stream copied into it.
 // Raises kvq::Error "Cannot create file <path>" when the target cannot be created, and an error
-// naming the stream when it cannot be read whole. The target is written aside and put in place
-// only when complete: after a failure no half-written target is left, and a file that was there
-// before stays as it was.
+// naming the stream (or the target) when the stream cannot be read whole (or the target written);
+// the target is then removed, so no half-written file stays behind.
 bool extractStream(const QString& storagePath, const QString& streamName, const QString& targetPath);
 
 } // namespace kvq

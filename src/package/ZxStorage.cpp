@@ -100,11 +100,10 @@ bool writeEmptyCompoundFile(const QString& path)
 
 GsfInfileRef openCompoundFile(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        return {}; // a folder, a device or a pipe is no storage (and a pipe would block the open)
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || !CompoundFileGuard::hazard(file).isEmpty())
+        QFile file(path); // unbuffered: the guard reads scattered blocks, each once
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+            !CompoundFileGuard::hazard(file).isEmpty())
             return {};
     }
     GError* error = nullptr;
@@ -145,6 +144,7 @@ TZxStorage::TZxStorage(const QString& path, quint32 mode) : TZxCustomStg(path, n
     m_lock = platform::FileLock::tryLock(path, kind,
                                          create ? platform::FileLock::Open::CreateIfMissing
                                                 : platform::FileLock::Open::ExistingOnly);
+    // A folder, a device or a pipe is no storage (and opening a pipe would block).
     if (!m_lock.isLocked() || !QFileInfo(path).isFile())
         return;
     if (create && !writeEmptyCompoundFile(path))

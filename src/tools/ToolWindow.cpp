@@ -102,7 +102,8 @@ bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
         auto* press = static_cast<QMouseEvent*>(event);
         // A press that a control on the surface leaves unhandled (a link, a plain label) comes on to
         // the surface as well; only a press on the surface's own area moves the window.
-        if (auto* surface = qobject_cast<QWidget*>(watched); surface && surface->childAt(press->position().toPoint()))
+        if (auto* surface = qobject_cast<QWidget*>(watched);
+            surface && surface->childAt(press->position().toPoint()))
             break;
         // The window system moves the window with the mouse until the button is released; where it
         // cannot, the window follows the mouse itself.

@@ -37,7 +37,7 @@ QUrl DocumentSchemeHandler::documentUrl()
 void DocumentSchemeHandler::setText(const QString& text)
 {
     m_text = text;
-    m_bytes = text.toUtf8();
+    m_bytes = QByteArray(utf8Bom) + text.toUtf8();
 }
 
 void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)

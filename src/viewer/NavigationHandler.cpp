@@ -11,8 +11,8 @@ namespace kvq {
 NavigationHandler::NavigationHandler(const Resources& resources, RunState& state,
                                      std::function<QString()> executablePath, PageDocument& document,
                                      CommandClicks clicks)
-    : m_resources(resources), m_state(state), m_executablePath(std::move(executablePath)), m_document(document),
-      m_clicks(std::move(clicks))
+    : m_resources(resources), m_state(state), m_executablePath(std::move(executablePath)),
+      m_document(document), m_clicks(std::move(clicks))
 {
 }
 

@@ -1,11 +1,11 @@
 #include "viewer/PageRenderer.h"
 
 #include "package/Cp1251.h"
-#include "package/NamePlaceholder.h"
 
 #include <QUrl>
-
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -18,8 +18,19 @@ char16_t foldAscii(char16_t c)
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
 
-// A lower-case ASCII word found in any letter case (Horspool). No character outside ASCII folds to
-// a letter of the picture words, so ASCII folding is the whole of "any letter case" here.
+// The placeholder and the picture words are ASCII, and no character of Windows-1251 or of Unicode
+// folds to one of their letters from outside ASCII, so ASCII folding is the whole of "any letter
+// case" for them, on the stored bytes as on the decoded text.
+char16_t unit(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+char16_t unit(QChar c)
+{
+    return c.unicode();
+}
+
+// A lower-case ASCII word found in any letter case (Horspool).
 class FoldedWord {
 public:
     explicit FoldedWord(QLatin1StringView lower) : m_word(lower)
@@ -36,13 +47,12 @@ public:
 
     qsizetype size() const { return m_word.size(); }
 
-    qsizetype find(QStringView text, qsizetype from) const
+    template <typename View> qsizetype find(View text, qsizetype from) const
     {
         const qsizetype n = m_word.size();
-        const char16_t* data = text.utf16();
         for (qsizetype i = from; i + n <= text.size();) {
-            const char16_t last = data[i + n - 1];
-            if (foldAscii(last) == m_word[n - 1].unicode() && matchesAt(data + i))
+            const char16_t last = unit(text[i + n - 1]);
+            if (foldAscii(last) == m_word[n - 1].unicode() && matchesAt(text, i))
                 return i;
             i += last < 128 ? m_shift[last] : n;
         }
@@ -50,16 +60,66 @@ public:
     }
 
 private:
-    bool matchesAt(const char16_t* at) const
+    template <typename View> bool matchesAt(View text, qsizetype at) const
     {
         for (qsizetype k = 0; k < m_word.size(); ++k) {
-            if (foldAscii(at[k]) != m_word[k].unicode())
+            if (foldAscii(unit(text[at + k])) != m_word[k].unicode())
                 return false;
         }
         return true;
     }
 
     QLatin1StringView m_word;
+    std::array<qsizetype, 128> m_shift{};
+};
+
+// Whether any of the picture words occurs anywhere in the text: one pass (Horspool over the set,
+// on the last six letters of each word) instead of one per word, for the common page that names no
+// picture by word. Any hit, also one inside the book's path, sends the page through the exact rows.
+class PictureWordFilter {
+public:
+    explicit PictureWordFilter(std::initializer_list<QLatin1StringView> words) : m_words(words)
+    {
+        m_shift.fill(window);
+        for (const QLatin1StringView word : m_words) {
+            const QLatin1StringView tail = word.last(window);
+            for (qsizetype i = 0; i + 1 < window; ++i) {
+                const auto c = static_cast<unsigned char>(tail[i].toLatin1());
+                const qsizetype shift = window - 1 - i;
+                m_shift[c] = std::min(m_shift[c], shift);
+                if (c >= 'a' && c <= 'z')
+                    m_shift[c - 32] = std::min(m_shift[c - 32], shift);
+            }
+        }
+    }
+
+    bool anyIn(QStringView text) const
+    {
+        for (qsizetype end = window - 1; end < text.size();) {
+            const char16_t last = text[end].unicode();
+            for (const QLatin1StringView word : m_words) {
+                const qsizetype begin = end - word.size() + 1;
+                if (begin >= 0 && endsWith(text, end, word))
+                    return true;
+            }
+            end += last < 128 ? m_shift[last] : window;
+        }
+        return false;
+    }
+
+private:
+    static constexpr qsizetype window = 6; // the shortest word
+
+    static bool endsWith(QStringView text, qsizetype end, QLatin1StringView word)
+    {
+        for (qsizetype k = 0; k < word.size(); ++k) {
+            if (foldAscii(text[end - k].unicode()) != word[word.size() - 1 - k].unicode())
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<QLatin1StringView> m_words;
     std::array<qsizetype, 128> m_shift{};
 };
 
@@ -71,7 +131,6 @@ struct Rewritten {
     std::vector<std::pair<qsizetype, qsizetype>> paths; // [begin, end), ascending
 };
 
-// Appends before + path + after and records where the path went.
 void appendAddress(Rewritten& out, QStringView before, QStringView path, QStringView after)
 {
     out.text.append(before);
@@ -79,29 +138,72 @@ void appendAddress(Rewritten& out, QStringView before, QStringView path, QString
     out.text.append(path).append(after);
 }
 
-// Row 2: a double quote followed by "im". Quotes are found with the library's vectorised search.
-Rewritten rewriteQuotedIm(QString text, QStringView path)
-{
-    Rewritten out;
-    const QStringView in(text);
-    qsizetype copied = 0;
-    for (qsizetype q = in.indexOf(u'"'); q >= 0 && q + 2 < in.size(); q = in.indexOf(u'"', q + 1)) {
-        if (foldAscii(in[q + 1].unicode()) != u'i' || foldAscii(in[q + 2].unicode()) != u'm')
-            continue;
-        if (out.text.isEmpty())
-            out.text.reserve(in.size() + in.size() / 16);
-        out.text.append(in.sliced(copied, q - copied));
-        appendAddress(out, u"\"res://", path, u"/im");
-        copied = q + 3;
-        q += 2;
+// Rows 1 and 2 in one pass: the stored page and the reader's name in the order row 1 leaves them are
+// fed in, and every double quote followed by "im" in that text (across the seams too) gets the
+// book's path between the two. The text goes straight from the stored bytes into the one output
+// buffer: a whole decoded copy in between would cost as much again, for nothing.
+class QuotedImWriter {
+public:
+    QuotedImWriter(QStringView path, qsizetype expectedSize) : m_path(path)
+    {
+        m_out.text.reserve(expectedSize);
     }
-    if (copied == 0) {
-        out.text = std::move(text);
-        return out;
+
+    void feed(QByteArrayView stored)
+    {
+        scan(stored, [this](QByteArrayView run) {
+            // Decoded in slices, so no second buffer as large as the page is ever needed.
+            constexpr qsizetype slice = 16 * 1024;
+            for (qsizetype at = 0; at < run.size(); at += slice)
+                m_out.text.append(cp1251::decode(run.sliced(at, std::min(slice, run.size() - at))));
+        });
     }
-    out.text.append(in.sliced(copied));
-    return out;
-}
+    void feed(QStringView text)
+    {
+        scan(text, [this](QStringView run) { m_out.text.append(run); });
+    }
+
+    Rewritten finish() { return std::move(m_out); }
+
+private:
+    template <typename View, typename Append> void scan(View in, Append append)
+    {
+        qsizetype written = 0;
+        qsizetype pos = 0;
+        while (pos < in.size()) {
+            if (m_seen == 0) {
+                const qsizetype quote = in.indexOf('"', pos);
+                if (quote < 0)
+                    break;
+                m_seen = 1;
+                pos = quote + 1;
+                continue;
+            }
+            const char16_t c = foldAscii(unit(in[pos]));
+            if (m_seen == 1 && c == u'i') {
+                m_seen = 2;
+                ++pos;
+                continue;
+            }
+            if (m_seen == 2 && c == u'm') {
+                // The quote and the "i" are written by now, here or by an earlier feed; the "i"
+                // gives way to the address, and "im" is written in lower case.
+                append(in.sliced(written, pos - written));
+                m_out.text.chop(1);
+                appendAddress(m_out, u"res://", m_path, u"/im");
+                written = ++pos;
+                m_seen = 0;
+                continue;
+            }
+            m_seen = 0; // this character may begin the next match
+        }
+        append(in.sliced(written));
+    }
+
+    QStringView m_path;
+    Rewritten m_out;
+    int m_seen = 0; // characters of a double quote and "im" seen so far
+};
 
 // Rows 3 to 6: every occurrence of a picture word outside the path becomes its resource address.
 void rewriteWord(Rewritten& page, const FoldedWord& word, QStringView name, QStringView path)
@@ -153,12 +255,18 @@ PageRenderer::PageRenderer(QString readerName, QString executablePath)
 
 QString PageRenderer::render(QByteArrayView pageText) const
 {
-    return substitute(cp1251::decode(pageText));
-}
-
-QString PageRenderer::substitute(const QString& text) const
-{
-    Rewritten page = rewriteQuotedIm(replaceReaderName(text, m_readerName), m_encodedPath);
+    // Row 1 on the stored bytes: the name goes in where the placeholder stood, and the name itself
+    // is not searched again.
+    static const FoldedWord placeholder(QLatin1StringView("<kvquser>"));
+    QuotedImWriter rows12(m_encodedPath, pageText.size() + pageText.size() / 2 + 64);
+    qsizetype from = 0;
+    for (qsizetype at = placeholder.find(pageText, 0); at >= 0; at = placeholder.find(pageText, from)) {
+        rows12.feed(pageText.sliced(from, at - from));
+        rows12.feed(QStringView(m_readerName));
+        from = at + placeholder.size();
+    }
+    rows12.feed(pageText.sliced(from));
+    Rewritten page = rows12.finish();
 
     struct PictureWord {
         FoldedWord word;
@@ -170,6 +278,11 @@ QString PageRenderer::substitute(const QString& text) const
         PictureWord{FoldedWord(QLatin1StringView("topfon")), u"/topfon"},
         PictureWord{FoldedWord(QLatin1StringView("navpic")), u"/navpic"},
     };
+    static const PictureWordFilter anyPictureWord({QLatin1StringView("mainpic"),
+                                                   QLatin1StringView("navfonpic"),
+                                                   QLatin1StringView("topfon"), QLatin1StringView("navpic")});
+    if (!anyPictureWord.anyIn(page.text))
+        return std::move(page.text);
     for (const PictureWord& picture : pictureWords)
         rewriteWord(page, picture.word, picture.address, m_encodedPath);
     return std::move(page.text);

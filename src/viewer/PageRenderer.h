@@ -11,9 +11,9 @@ class PageRenderer {
 public:
     PageRenderer(QString readerName, QString executablePath);
 
-    // Decodes the page from Windows-1251, then substitutes.
+    // The page as stored (Windows-1251) in, the text for its document out: the placeholder replaced
+    // by the reader's name, then every picture given its address, row by row in their order.
     QString render(QByteArrayView pageText) const;
-    QString substitute(const QString& text) const;
 
     // "res://" + the book's path + "/" + name. The path is percent-encoded (all but unreserved
     // characters and "/"), so that a space, "#", "%" or a non-ASCII letter in it cannot break the

@@ -48,11 +48,12 @@ void ResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
     // Addresses carry the path percent-encoded; compare it decoded with the book's own path.
     const QString path = job->requestUrl().path(QUrl::FullyDecoded);
     const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0) {
+    if (slash < 0 || QStringView(path).first(slash) != m_executablePath) {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
-    const PackageEntry* entry = m_package.find(ResourceType::number(RT_HTML), QStringView(path).sliced(slash + 1));
+    const PackageEntry* entry =
+        m_package.find(ResourceType::number(RT_HTML), QStringView(path).sliced(slash + 1));
     if (!entry) {
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;

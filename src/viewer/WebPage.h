@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWebEnginePage>
-
 #include <functional>
 
 namespace kvq {

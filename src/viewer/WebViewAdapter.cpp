@@ -10,7 +10,6 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-
 #include <exception>
 
 namespace kvq {
@@ -31,33 +30,33 @@ bool engineShows(const QUrl& url)
 
 WebViewAdapter::WebViewAdapter(QWebEngineView& view, QWebEngineUrlSchemeHandler& resHandler,
                                DesktopServices& desktop, ErrorReporter& errors, QObject* parent)
-    : QObject(parent), m_view(view), m_desktop(desktop), m_errors(errors), m_profile(new QWebEngineProfile)
+    : QObject(parent), m_view(&view), m_desktop(desktop), m_errors(errors), m_profile(new QWebEngineProfile)
 {
     m_profile->installUrlSchemeHandler(ResSchemeHandler::scheme, &resHandler);
     m_profile->installUrlSchemeHandler(DocumentSchemeHandler::scheme, &m_document);
 
-    m_page.reset(new WebPage(m_profile.get(), [this](const QUrl& url, QWebEnginePage::NavigationType type,
-                                                     bool isMainFrame) {
-        return acceptNavigation(url, type, isMainFrame);
-    }));
+    m_page = std::make_unique<WebPage>(
+        m_profile.get(), [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+            return acceptNavigation(url, type, isMainFrame);
+        });
     QWebEngineSettings* settings = m_page->settings();
     // Mail and other desktop addresses must reach acceptNavigation too; it never lets the engine
     // start a desktop program itself.
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
-    // The book's pages need their own pictures, not the reader's files.
+    // A page opened from a file of the disk gets no way into the reader's other files.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     connect(m_page.get(), &QWebEnginePage::newWindowRequested, this, &WebViewAdapter::newWindowRequested);
 
-    m_view.setPage(m_page.get());
-    m_view.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&m_view, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { emit contextMenuRequested(m_view.mapToGlobal(pos)); });
+    view.setPage(m_page.get());
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { emit contextMenuRequested(m_view->mapToGlobal(pos)); });
 }
 
 WebViewAdapter::~WebViewAdapter()
 {
-    if (m_view.page() == m_page.get())
-        m_view.setPage(nullptr);
+    if (m_view && m_view->page() == m_page.get())
+        m_view->setPage(nullptr);
 }
 
 QWebEnginePage* WebViewAdapter::page() const
@@ -116,7 +115,7 @@ void WebViewAdapter::write(const QString& text)
 bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
     // Only this adapter loads addresses as if typed: its own writes and what navigate() let through.
-    if (false)
+    if (type == QWebEnginePage::NavigationTypeTyped && isMainFrame)
         return true;
     QString URL = reportedAddress(url);
     if (askHandler(URL, ErrorTiming::AfterEngineCallback))
@@ -162,7 +161,8 @@ void WebViewAdapter::showError(const QString& text, ErrorTiming timing)
         return;
     }
     // A message box runs its own event loop; the engine must have finished its callback first.
-    QMetaObject::invokeMethod(this, [this, text] { m_errors.report(text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, text] { m_errors.report(text); }, Qt::QueuedConnection);
 }
 
 // Loads start from the event loop, not from inside an engine callback, and the latest request wins.

@@ -5,9 +5,9 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
-
 #include <functional>
 #include <memory>
 
@@ -72,7 +72,8 @@ private:
     void scheduleLoad(const QUrl& url);
     void loadScheduled();
 
-    QWebEngineView& m_view;
+    // The window may delete the view before the adapter (both its children, the view made first).
+    QPointer<QWebEngineView> m_view;
     DesktopServices& m_desktop;
     ErrorReporter& m_errors;
     BeforeNavigate m_beforeNavigate;

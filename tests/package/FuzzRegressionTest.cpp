@@ -32,7 +32,7 @@ TEST_P(FuzzRegressionTest, KeptInputsPass)
     for (const QString& folder : {u"regressions"_s, u"corpus"_s}) {
         const QString path =
             QStringLiteral(KVQ_FUZZ_DIR) + u'/' + folder + u'/' + QLatin1String(GetParam().fuzzer);
-        QDirIterator files(path, QDir::Files | QDir::Hidden);
+        QDirIterator files(path, QDir::Files); // not hidden: a folder may hold only its .gitkeep
         while (files.hasNext()) {
             QFile file(files.next());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -87,7 +88,21 @@ TEST_F(ExtractionTest, TargetThatCannotBeCreatedRaisesTheSystemMessage)
         << "the storage was left held";
 }
 
-TEST_F(ExtractionTest, ShortStreamRaisesAndKeepsWhatWasThere)
+TEST_F(ExtractionTest, TargetThatCannotBeWrittenRaisesAndIsNotRemovedWhenNoFile)
+{
+    // A device that refuses every write, reached through a link so that nothing else could be hit.
+    const QString full = target(u"full"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/full"_s, full));
+    try {
+        extractStream(m_storage, u"author.jpg"_s, full);
+        FAIL() << "no error raised";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.text(), u"Cannot write file "_s + QDir::toNativeSeparators(full));
+    }
+    EXPECT_TRUE(QFileInfo(full).isSymLink()) << "the target was removed although it is no file";
+}
+
+TEST_F(ExtractionTest, ShortStreamRaisesAndLeavesNoTarget)
 {
     // Cut the stream's chain after its second block: its size promises more than the file holds.
     QByteArray bytes = test::readFile(m_storage);
@@ -96,12 +111,18 @@ TEST_F(ExtractionTest, ShortStreamRaisesAndKeepsWhatWasThere)
     test::putU32(bytes, layout.fatEntryOffset(chain.at(1)), 0xFFFFFFFE);
     ASSERT_NO_FATAL_FAILURE(test::writeFile(m_storage, bytes));
 
-    ASSERT_NO_FATAL_FAILURE(test::writeFile(target(u"word.doc"_s), "the earlier copy"));
-    EXPECT_THROW(extractStream(m_storage, u"Word.doc"_s, target(u"word.doc"_s)), Error);
-    EXPECT_EQ(test::readFile(target(u"word.doc"_s)), "the earlier copy");
-    EXPECT_THROW(extractStream(m_storage, u"Word.doc"_s, target(u"fresh.doc"_s)), Error);
-    EXPECT_FALSE(QFile::exists(target(u"fresh.doc"_s))) << "a half-written target was left";
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "temporary files left";
+    for (const QString& name : {u"word.doc"_s, u"fresh.doc"_s}) {
+        if (name == u"word.doc"_s) {
+            ASSERT_NO_FATAL_FAILURE(test::writeFile(target(name), "an earlier copy, replaced as always"));
+        }
+        try {
+            extractStream(m_storage, u"Word.doc"_s, target(name));
+            ADD_FAILURE() << "no error raised";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.text(), u"Cannot read stream Word.doc"_s);
+        }
+        EXPECT_FALSE(QFile::exists(target(name))) << "a half-written target was left";
+    }
     EXPECT_TRUE(extractStream(m_storage, u"author.jpg"_s, target(u"author.jpg"_s))) << "storage left held";
 }
 

@@ -9,7 +9,6 @@
 #include "viewer/PageDocument.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 
 namespace {
@@ -51,7 +50,8 @@ protected:
     NavigationFixture()
         : package(makePackage()), resources(package),
           handler(resources, state, [this] { return path; }, document,
-                  {[this] { clicks << "mult"; }, [this] { clicks << "wordbut"; }, [this] { clicks << "excelbut"; }})
+                  {[this] { clicks << "mult"; }, [this] { clicks << "wordbut"; },
+                   [this] { clicks << "excelbut"; }})
     {
         state.ReaderName = QStringLiteral("Мария");
         state.PageLoaded = true;
@@ -95,11 +95,11 @@ struct RuleCase {
     const char* address;
     bool pageLoaded;
     bool cancel;
-    const char* url;      // the address afterwards
+    const char* url; // the address afterwards
     bool pageLoadedAfter;
-    const char* click;    // the button pressed, or ""
-    const char* page;     // the page written into the document, or ""
-    const char* error;    // the error raised, or ""
+    const char* click; // the button pressed, or ""
+    const char* page;  // the page written into the document, or ""
+    const char* error; // the error raised, or ""
 };
 
 class Rules : public NavigationFixture, public testing::WithParamInterface<RuleCase> {};
@@ -134,31 +134,34 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // label, address, PageLoaded, Cancel, URL after, PageLoaded after, click, page, error
         RuleCase{"blank_goes_through", "about:blank", true, false, "about:blank", true, "", "", ""},
-        RuleCase{"blank_before_start_keeps_flag", "about:blank", false, false, "about:blank", false, "", "", ""},
+        RuleCase{"blank_before_start_keeps_flag", "about:blank", false, false, "about:blank", false, "", "",
+                 ""},
         RuleCase{"blank_in_other_case_is_a_request", "About:Blank", true, true, "Blank", true, "", "",
                  "Resource  not found"},
         RuleCase{"command_mult", "kvq_mult", true, true, "kvq_mult", true, "mult", "", ""},
         RuleCase{"command_word", "kvq_word", true, true, "kvq_word", true, "wordbut", "", ""},
         RuleCase{"command_excel_before_start_keeps_flag", "kvq_excel", false, true, "kvq_excel", false,
                  "excelbut", "", ""},
-        RuleCase{"command_in_a_page_link_is_a_request", "about:blankkvq_mult", true, true, "blankkvq_mult", true, "",
-                 "", "Resource kvq_mult not found"},
-        RuleCase{"http_goes_through", "http://example.org/a", true, false, "http://example.org/a", true, "", "", ""},
-        RuleCase{"https_goes_through", "https://example.org/", false, false, "https://example.org/", false, "", "",
-                 ""},
-        RuleCase{"http_in_capitals_is_a_request", "HTTP://example.org/", true, true, "HTTP://example.org/", true, "",
-                 "", "Resource HTTP://example.org/ not found"},
-        RuleCase{"mailto_goes_through", "mailto:author@example.org", true, false, "mailto:author@example.org", true,
+        RuleCase{"command_in_a_page_link_is_a_request", "about:blankkvq_mult", true, true, "blankkvq_mult",
+                 true, "", "", "Resource kvq_mult not found"},
+        RuleCase{"http_goes_through", "http://example.org/a", true, false, "http://example.org/a", true, "",
+                 "", ""},
+        RuleCase{"https_goes_through", "https://example.org/", false, false, "https://example.org/", false,
                  "", "", ""},
+        RuleCase{"http_in_capitals_is_a_request", "HTTP://example.org/", true, true, "HTTP://example.org/",
+                 true, "", "", "Resource HTTP://example.org/ not found"},
+        RuleCase{"mailto_goes_through", "mailto:author@example.org", true, false, "mailto:author@example.org",
+                 true, "", "", ""},
         RuleCase{"mailto_in_capitals_is_a_request", "MAILTO:author@example.org", true, true,
                  "MAILTO:author@example.org", true, "", "", "Resource MAILTO:author@example.org not found"},
         RuleCase{"in_page_anchor_names_no_page", "about:blank#part2", true, true, "blank#part2", true, "", "",
                  "Resource #part2 not found"},
         RuleCase{"link_after_blank", "about:blankp5", true, true, "blankp5", true, "", "P5", ""},
         RuleCase{"link_after_about_alone", "about:p5", true, true, "p5", true, "", "P5", ""},
-        RuleCase{"link_with_prefixes_in_capitals", "ABOUT:BLANKp5", true, true, "BLANKp5", true, "", "P5", ""},
-        RuleCase{"link_with_repeated_prefix", "about:blankabout:blankP7", true, true, "blankblankP7", true, "", "P7",
+        RuleCase{"link_with_prefixes_in_capitals", "ABOUT:BLANKp5", true, true, "BLANKp5", true, "", "P5",
                  ""},
+        RuleCase{"link_with_repeated_prefix", "about:blankabout:blankP7", true, true, "blankblankP7", true,
+                 "", "P7", ""},
         RuleCase{"link_to_missing_page", "about:blankp20", true, true, "blankp20", true, "", "",
                  "Resource p20 not found"},
         RuleCase{"start_page_under_path_with_P", "res:///home/Petr/book/P7", false, true,

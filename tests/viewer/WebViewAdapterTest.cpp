@@ -1,6 +1,8 @@
 // The page viewer against the real web engine: a book file made here, the res scheme serving it, the
 // adapter reporting to the real navigation handler, and desktop handlers that record what they got.
 
+#include "viewer/WebViewAdapter.h"
+
 #include "app/RunState.h"
 #include "package/Cp1251.h"
 #include "package/Package.h"
@@ -12,7 +14,6 @@
 #include "viewer/NavigationHandler.h"
 #include "viewer/PageRenderer.h"
 #include "viewer/ResSchemeHandler.h"
-#include "viewer/WebViewAdapter.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
-
 #include <memory>
 #include <optional>
 
@@ -59,10 +59,12 @@ private:
             connect(socket, &QTcpSocket::readyRead, socket, [socket] {
                 const QByteArray request = socket->readAll();
                 const QByteArray path = request.split(' ').value(1);
-                const QByteArray body = "<html><head><title>web</title></head><body><p id=\"web\">Веб-страница " +
-                                        path + "</p><a id=\"next\" href=\"/two\">дальше</a></body></html>";
-                socket->write("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                              QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                const QByteArray body =
+                    "<html><head><title>web</title></head><body><p id=\"web\">Веб-страница " + path +
+                    "</p><a id=\"next\" href=\"/two\">дальше</a></body></html>";
+                socket->write(
+                    "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                 socket->disconnectFromHost();
             });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -83,35 +85,34 @@ QByteArray picture(const char* format, QColor colour)
 }
 
 // A 1x1 GIF: Qt reads GIF but cannot write it.
-const QByteArray tinyGif = QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c000000000100"
-                                               "0100000202440100"
-                                               "3b");
+const QByteArray tinyGif =
+    QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c000000000100"
+                        "0100000202440100"
+                        "3b");
 
 QByteArray page(const QString& html)
 {
     return cp1251::encode(
-        QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
-                       "</head>") +
+        QStringLiteral(
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
+            "</head>") +
         html + QStringLiteral("</html>"));
 }
 
-void writeFile(const QString& path, const QByteArray& bytes, QFile::Permissions permissions = {})
+void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    file.write(bytes);
-    file.close();
-    if (permissions)
-        file.setPermissions(permissions);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size(),
+             qPrintable(path));
 }
 
 // One page view with everything the main window would give it, and nothing of the main window.
 struct Host {
     Host(const QString& bookPath, const Resources& resources, const Package& package)
-        : res(package, bookPath),
-          adapter(view, res, desktop, reporter),
+        : res(package, bookPath), adapter(view, res, desktop, reporter),
           handler(resources, state, [bookPath] { return bookPath; }, adapter,
-                  {[this] { clicks << "mult"; }, [this] { clicks << "wordbut"; }, [this] { clicks << "excelbut"; }})
+                  {[this] { clicks << "mult"; }, [this] { clicks << "wordbut"; },
+                   [this] { clicks << "excelbut"; }})
     {
         state.ReaderName = QStringLiteral("Мария");
         adapter.setBeforeNavigate([this](QString& url, bool& cancel) {
@@ -141,12 +142,33 @@ struct Host {
         js(QStringLiteral("document.getElementById('%1').click(); true").arg(elementId));
     }
 
-    // The view as the show phase starts it.
-    void start(const QString& startPage, const QString& bookPath)
+    // The view as the show phase starts it; true once the element shows.
+    bool start(const QString& startPage, const QString& bookPath, const QString& elementId)
     {
         state.PageLoaded = false; // navigate() reports before it returns
         adapter.navigate(QStringLiteral("about:blank"));
         adapter.navigate(PageRenderer::resourceAddress(bookPath, startPage));
+        return waitFor(elementId);
+    }
+
+    bool waitFor(const QString& elementId)
+    {
+        return QTest::qWaitFor([&] { return shows(elementId); }, timeoutMs);
+    }
+
+    // The element's text; empty while there is no such element.
+    QString text(const QString& elementId)
+    {
+        return js(QStringLiteral("(e => e ? e.textContent : '')(document.getElementById('%1'))")
+                      .arg(elementId))
+            .toString();
+    }
+
+    // Marks the document shown now, to tell later whether it is still the same one (not reloaded).
+    void markDocument() { js(QStringLiteral("document.documentElement.dataset.mark = 'same'; true")); }
+    bool sameDocument()
+    {
+        return js(QStringLiteral("document.documentElement.dataset.mark === 'same'")).toBool();
     }
 
     QWebEngineView view;
@@ -181,18 +203,19 @@ private slots:
     void pagesCannotLoadPicturesOfOtherFiles();
     void pageLargerThanTwoMegabytesShows();
     void selectionAndContextMenuReachTheWindow();
+    void viewGoingFirstLeavesAdapterSafe();
     void reportedAddress_data();
     void reportedAddress();
     void contentType_data();
     void contentType();
 
 private:
-    QString recordedOpens() const;
+    QStringList opened() const;
 
     QTemporaryDir m_dir;
+    QString m_openedLog;
     QString m_bookPath;
     QString m_otherBookPath;
-    QString m_openedLog;
     std::unique_ptr<LoopbackWebServer> m_web;
     std::optional<Package> m_package;
     std::optional<Package> m_otherPackage;
@@ -219,21 +242,28 @@ void WebViewAdapterTest::initTestCase()
     auto add = [&w](const char* name, const QByteArray& bytes) {
         w.add(ResourceType::number(RT_HTML), name, 0, bytes);
     };
-    add("P1", page(QStringLiteral(
-                  "<body background=\"navfonpic\"><p id=\"hello\">Здравствуйте, <KvqUser>! Это первая страница.</p>"
-                  "<img id=\"jpeg\" src=\"im000\"><img id=\"jpeg2\" src=\"IM001\"><img id=\"gif\" src=\"im002\">"
-                  "<img id=\"png\" src=\"mainpic\">"
-                  "<a id=\"to5\" href=\"p5\">дальше</a> <a id=\"to20\" href=\"p20\">нет такой</a> "
-                  "<a id=\"anchor\" href=\"#part2\">ниже</a> <a id=\"mail\" href=\"mailto:author@example.org\">почта</a> "
-                  "<a id=\"toweb\" href=\"%1/\">сайт</a> <a id=\"towebtab\" href=\"%1/tab\" target=\"_blank\">окно</a>"
-                  "<div style=\"height:3000px\"></div><p id=\"part2\">Часть 2</p></body>")
-                  .arg(web)));
-    add("P5", page(QStringLiteral("<body><p id=\"p5\">Пятая страница для <KvqUser></p><img id=\"single\" src='im000'>"
-                                  "<a id=\"self\" href=\"p5\">снова</a> <a id=\"to1\" href=\"P1\">к началу</a></body>")));
-    add("P7", page(QStringLiteral("<body><p id=\"p7\">Седьмая страница</p><a id=\"to1\" href=\"p1\">к началу</a> "
-                                  "<a id=\"odd\" href=\"стр 5\">странная ссылка</a></body>")));
-    add("P9", page(QStringLiteral("<body><p id=\"p9\">Чужие картинки</p><img id=\"own\" src=\"im000\">"
-                                  "<img id=\"other\" src=\"%1\"><img id=\"etc\" src=\"res:///etc/hostname\"></body>")
+    add("P1",
+        page(QStringLiteral("<body background=\"navfonpic\"><p id=\"hello\">Здравствуйте, <KvqUser>! Это "
+                            "первая страница.</p>"
+                            "<img id=\"jpeg\" src=\"im000\"><img id=\"jpeg2\" src=\"IM001\"><img id=\"gif\" "
+                            "src=\"im002\">"
+                            "<img id=\"png\" src=\"mainpic\">"
+                            "<a id=\"to5\" href=\"p5\">дальше</a> <a id=\"to20\" href=\"p20\">нет такой</a> "
+                            "<a id=\"anchor\" href=\"#part2\">ниже</a> <a id=\"mail\" "
+                            "href=\"mailto:author@example.org\">почта</a> "
+                            "<a id=\"toweb\" href=\"%1/\">сайт</a> <a id=\"towebtab\" href=\"%1/tab\" "
+                            "target=\"_blank\">окно</a>"
+                            "<div style=\"height:3000px\"></div><p id=\"part2\">Часть 2</p></body>")
+                 .arg(web)));
+    add("P5", page(QStringLiteral(
+                  "<body><p id=\"p5\">Пятая страница для <KvqUser></p><img id=\"single\" src='im000'>"
+                  "<a id=\"self\" href=\"p5\">снова</a> <a id=\"to1\" href=\"P1\">к началу</a></body>")));
+    add("P7",
+        page(QStringLiteral("<body><p id=\"p7\">Седьмая страница</p><a id=\"to1\" href=\"p1\">к началу</a> "
+                            "<a id=\"odd\" href=\"стр 5\">странная ссылка</a></body>")));
+    add("P9", page(QStringLiteral(
+                       "<body><p id=\"p9\">Чужие картинки</p><img id=\"own\" src=\"im000\">"
+                       "<img id=\"other\" src=\"%1\"><img id=\"etc\" src=\"res:///etc/hostname\"></body>")
                        .arg(otherAddress)));
     QString big = QStringLiteral("<body>");
     for (int line = 0; big.size() < 3 * 1024 * 1024; ++line)
@@ -252,28 +282,35 @@ void WebViewAdapterTest::initTestCase()
     writeFile(m_otherBookPath, other.build());
 
     m_package.emplace(Package::open(m_bookPath));
+    // A whole book of its own, so that only the file check can keep its picture out.
     m_otherPackage.emplace(Package::open(m_otherBookPath));
+    QVERIFY(m_otherPackage->find(ResourceType::number(RT_HTML), u"im000"));
     m_resources = std::make_unique<Resources>(*m_package);
 
-    // Desktop handlers for mail and web addresses that only write down what they were given.
-    const QString sandbox = qEnvironmentVariable("KVQ_TEST_SANDBOX", m_dir.path());
-    m_openedLog = sandbox + QStringLiteral("/opened.log");
-    const QString recorder = sandbox + QStringLiteral("/record-open");
-    writeFile(recorder, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(m_openedLog).toUtf8(),
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The desktop's program for mail and web addresses, registered the way a desktop does it: one
+    // that only writes down what it was given. (xdg-open, which hands addresses over here, reads
+    // the Exec line word by word, so the program's path stays unquoted; the sandbox has no spaces.)
+    const QString sandbox = qEnvironmentVariable("KVQ_TEST_SANDBOX");
     const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
-    QVERIFY2(!dataHome.isEmpty() && !configHome.isEmpty(), "run through tests/run-isolated");
-    QVERIFY(QDir().mkpath(dataHome + "/applications"));
-    writeFile(dataHome + "/applications/kvq-record.desktop",
-              QStringLiteral("[Desktop Entry]\nType=Application\nName=Record\nExec=%1 %u\n"
-                             "MimeType=x-scheme-handler/mailto;x-scheme-handler/http;x-scheme-handler/https;\n")
-                  .arg(recorder)
-                  .toUtf8());
-    QVERIFY(QDir().mkpath(configHome));
-    writeFile(configHome + "/mimeapps.list", "[Default Applications]\nx-scheme-handler/mailto=kvq-record.desktop\n"
-                                             "x-scheme-handler/http=kvq-record.desktop\n"
-                                             "x-scheme-handler/https=kvq-record.desktop\n");
+    QVERIFY2(!sandbox.isEmpty() && !dataHome.isEmpty() && !configHome.isEmpty(),
+             "run through tests/run-isolated");
+    m_openedLog = sandbox + QStringLiteral("/opened.log");
+    const QString recorder = sandbox + QStringLiteral("/record-open");
+    writeFile(recorder,
+              QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(m_openedLog).toUtf8());
+    QVERIFY(QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QDir().mkpath(dataHome + "/applications") && QDir().mkpath(configHome));
+    writeFile(
+        dataHome + "/applications/kvq-record.desktop",
+        QStringLiteral("[Desktop Entry]\nType=Application\nName=Record\nExec=%1 %u\n"
+                       "MimeType=x-scheme-handler/mailto;x-scheme-handler/http;x-scheme-handler/https;\n")
+            .arg(recorder)
+            .toUtf8());
+    writeFile(configHome + "/mimeapps.list",
+              "[Default Applications]\nx-scheme-handler/mailto=kvq-record.desktop\n"
+              "x-scheme-handler/http=kvq-record.desktop\n"
+              "x-scheme-handler/https=kvq-record.desktop\n");
 }
 
 void WebViewAdapterTest::init()
@@ -287,33 +324,32 @@ void WebViewAdapterTest::cleanup()
     m_host.reset();
 }
 
-QString WebViewAdapterTest::recordedOpens() const
+// What the desktop's program was given since the test began, one address a line.
+QStringList WebViewAdapterTest::opened() const
 {
     QFile log(m_openedLog);
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).trimmed() : QString();
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                         : QStringList();
 }
 
 void WebViewAdapterTest::startPageShowsNameAndEveryPicture()
 {
     Host& h = *m_host;
-    h.start("P1", m_bookPath);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("hello"), timeoutMs);
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
 
     // The meta tag says windows-1251; the text still reads as written.
-    QCOMPARE(h.js("document.getElementById('hello').textContent").toString(),
-             QStringLiteral("Здравствуйте, Мария! Это первая страница."));
+    QCOMPARE(h.text("hello"), QStringLiteral("Здравствуйте, Мария! Это первая страница."));
     QCOMPARE(h.js("document.characterSet").toString(), QStringLiteral("UTF-8"));
-    QTRY_COMPARE_WITH_TIMEOUT(
-        h.js("Array.from(document.images).every(i => i.complete && i.naturalWidth > 0) && document.images.length")
-            .toInt(),
-        4, timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(h.js("Array.from(document.images).every(i => i.complete && i.naturalWidth > 0) "
+                                   "&& document.images.length")
+                                  .toInt(),
+                              4, timeoutMs);
     QCOMPARE(h.js("document.getElementById('png').naturalWidth").toInt(), 16);
     QCOMPARE(h.js("document.getElementById('gif').naturalWidth").toInt(), 1);
 
     QCOMPARE(h.state.PageLoaded, true);
     QCOMPARE(h.state.BookmarkPage, QStringLiteral("P1"));
-    QCOMPARE(h.reported,
-             QStringList({"about:blank", PageRenderer::resourceAddress(m_bookPath, "P1")}));
+    QCOMPARE(h.reported, QStringList({"about:blank", PageRenderer::resourceAddress(m_bookPath, "P1")}));
     QVERIFY2(h.reporter.texts.isEmpty(), qPrintable(h.reporter.texts.join('\n')));
     QVERIFY(h.adapter.hasDocument());
 }
@@ -322,19 +358,17 @@ void WebViewAdapterTest::startPageP7IsTheFirstPageShown()
 {
     Host& h = *m_host;
     QVERIFY(!h.adapter.hasDocument());
-    h.start("P7", m_bookPath);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("p7"), timeoutMs);
+    QVERIFY(h.start("P7", m_bookPath, "p7"));
     QCOMPARE(h.state.BookmarkPage, QStringLiteral("P7"));
 
     // The first link from it is taken as a link, not as another start.
     h.click("to1");
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("hello"), timeoutMs);
+    QVERIFY(h.waitFor("hello"));
     QCOMPARE(h.reported.last(), QStringLiteral("about:blankp1"));
     QCOMPARE(h.state.BookmarkPage, QStringLiteral("P1"));
 
     // A link whose text holds a space and Cyrillic letters reaches the handler as written.
-    h.start("P7", m_bookPath);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("p7"), timeoutMs);
+    QVERIFY(h.start("P7", m_bookPath, "p7"));
     h.click("odd");
     QTRY_COMPARE_WITH_TIMEOUT(h.reporter.texts, QStringList({"Resource стр 5 not found"}), timeoutMs);
     QCOMPARE(h.reported.last(), QStringLiteral("about:blankстр 5"));
@@ -344,12 +378,11 @@ void WebViewAdapterTest::startPageP7IsTheFirstPageShown()
 void WebViewAdapterTest::linkClickShowsTheNextPage()
 {
     Host& h = *m_host;
-    h.start("P1", m_bookPath);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("hello"), timeoutMs);
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
 
     h.click("to5");
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("p5"), timeoutMs);
-    QCOMPARE(h.js("document.getElementById('p5').textContent").toString(), QStringLiteral("Пятая страница для Мария"));
+    QVERIFY(h.waitFor("p5"));
+    QCOMPARE(h.text("p5"), QStringLiteral("Пятая страница для Мария"));
     // A picture named in single quotes is not rewritten and shows nothing.
     QTRY_VERIFY_WITH_TIMEOUT(h.js("document.getElementById('single').complete").toBool(), timeoutMs);
     QCOMPARE(h.js("document.getElementById('single').naturalWidth").toInt(), 0);
@@ -360,7 +393,7 @@ void WebViewAdapterTest::linkClickShowsTheNextPage()
     QSignalSpy loads(h.adapter.page(), &QWebEnginePage::loadFinished);
     h.click("self");
     QTRY_VERIFY_WITH_TIMEOUT(loads.contains(QVariantList{true}), timeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("p5"), timeoutMs);
+    QVERIFY(h.waitFor("p5"));
     QCOMPARE(h.js("document.documentElement.outerHTML").toString(), before);
 
     // Its own writes never come back as navigations: only the clicks were reported.
@@ -372,84 +405,75 @@ void WebViewAdapterTest::linkClickShowsTheNextPage()
 void WebViewAdapterTest::missingPageKeepsThePageShown()
 {
     Host& h = *m_host;
-    h.start("P1", m_bookPath);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("hello"), timeoutMs);
-    h.js("document.getElementById('hello').dataset.mark = 'still here'; true");
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+    h.markDocument();
 
     h.click("to20");
     QTRY_COMPARE_WITH_TIMEOUT(h.reporter.texts, QStringList({"Resource p20 not found"}), timeoutMs);
     QTest::qWait(300);
     // The same document, not a reload of it.
-    QCOMPARE(h.js("document.getElementById('hello').dataset.mark").toString(), QStringLiteral("still here"));
+    QVERIFY(h.sameDocument());
     QCOMPARE(h.state.BookmarkPage, QStringLiteral("P1"));
 
     h.click("to5");
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("p5"), timeoutMs);
+    QVERIFY(h.waitFor("p5"));
     QCOMPARE(h.reporter.texts.size(), 1);
 }
 
 void WebViewAdapterTest::inPageAnchorStaysInThePage()
 {
     Host& h = *m_host;
-    h.start("P1", m_bookPath);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("hello"), timeoutMs);
-    h.js("document.getElementById('hello').dataset.mark = 'same'; true");
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+    h.markDocument();
 
     h.click("anchor");
     QTRY_VERIFY_WITH_TIMEOUT(h.js("window.scrollY").toInt() > 1000, timeoutMs);
-    QCOMPARE(h.js("document.getElementById('hello').dataset.mark").toString(), QStringLiteral("same"));
+    QVERIFY(h.sameDocument());
     QVERIFY2(h.reporter.texts.isEmpty(), qPrintable(h.reporter.texts.join('\n')));
 }
 
 void WebViewAdapterTest::mailLinkGoesToTheDesktopAndThePageStays()
 {
     Host& h = *m_host;
-    h.start("P1", m_bookPath);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("hello"), timeoutMs);
-    h.js("document.getElementById('hello').dataset.mark = 'same'; true");
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+    h.markDocument();
 
     h.click("mail");
-    QTRY_COMPARE_WITH_TIMEOUT(recordedOpens(), QStringLiteral("mailto:author@example.org"), timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList({"mailto:author@example.org"}), timeoutMs);
     QCOMPARE(h.reported.last(), QStringLiteral("mailto:author@example.org"));
-    QCOMPARE(h.js("document.getElementById('hello').dataset.mark").toString(), QStringLiteral("same"));
+    QVERIFY(h.sameDocument());
     QVERIFY(h.reporter.texts.isEmpty());
 }
 
 void WebViewAdapterTest::webLinkLoadsInTheView()
 {
     Host& h = *m_host;
-    h.start("P1", m_bookPath);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("hello"), timeoutMs);
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
 
     h.click("toweb");
-    QTRY_VERIFY2_WITH_TIMEOUT(h.shows("web"), qPrintable(h.js("document.body && document.body.innerText").toString()),
-                              timeoutMs);
-    QCOMPARE(h.js("document.getElementById('web').textContent").toString(), QStringLiteral("Веб-страница /"));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        h.shows("web"), qPrintable(h.js("document.body && document.body.innerText").toString()), timeoutMs);
+    QCOMPARE(h.text("web"), QStringLiteral("Веб-страница /"));
 
     // The web page's own links go under the same rules.
     h.click("next");
-    QTRY_COMPARE_WITH_TIMEOUT(h.js("document.getElementById('web') && document.getElementById('web').textContent")
-                                  .toString(),
-                              QStringLiteral("Веб-страница /two"), timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(h.text("web"), QStringLiteral("Веб-страница /two"), timeoutMs);
     QCOMPARE(h.reported.last(), m_web->base() + "/two");
 
     // The web button's way in: navigate() with an address of the web.
     h.adapter.navigate(m_web->base() + "/button");
-    QTRY_COMPARE_WITH_TIMEOUT(h.js("document.getElementById('web') && document.getElementById('web').textContent")
-                                  .toString(),
-                              QStringLiteral("Веб-страница /button"), timeoutMs);
-    QVERIFY(recordedOpens().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(h.text("web"), QStringLiteral("Веб-страница /button"), timeoutMs);
+    QVERIFY(opened().isEmpty());
     QVERIFY(h.reporter.texts.isEmpty());
 }
 
 void WebViewAdapterTest::webLinkWithTargetGoesToTheDesktop()
 {
     Host& h = *m_host;
-    h.start("P1", m_bookPath);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("hello"), timeoutMs);
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
 
     h.click("towebtab");
-    QTRY_COMPARE_WITH_TIMEOUT(recordedOpens(), m_web->base() + "/tab", timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList({m_web->base() + "/tab"}), timeoutMs);
     QVERIFY(h.shows("hello"));
 }
 
@@ -457,22 +481,23 @@ void WebViewAdapterTest::pagesCannotLoadPicturesOfOtherFiles()
 {
     Host& h = *m_host;
     // A page of this book asks for a picture of another book file and for a file of the system.
-    h.start("P9", m_bookPath);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("p9"), timeoutMs);
+    QVERIFY(h.start("P9", m_bookPath, "p9"));
     QTRY_VERIFY_WITH_TIMEOUT(h.js("Array.from(document.images).every(i => i.complete)").toBool(), timeoutMs);
     QVERIFY(h.js("document.getElementById('own').naturalWidth").toInt() > 0);
     QCOMPARE(h.js("document.getElementById('other').naturalWidth").toInt(), 0);
     QCOMPARE(h.js("document.getElementById('etc').naturalWidth").toInt(), 0);
-    const QString read = h.js("fetch('res:///etc/hostname').then(r => r.text()).catch(e => 'refused')").toString();
+    const QString read =
+        h.js("fetch('res:///etc/hostname').then(r => r.text()).catch(e => 'refused')").toString();
     QVERIFY2(read.isEmpty() || read == "refused", qPrintable(read));
 
     // A page from another origin: a file of the disk.
     const QString webPage = m_dir.path() + "/web-page.html";
-    writeFile(webPage, QStringLiteral("<html><body><p id=\"file\">file</p><img id=\"other\" src=\"%1\"></body></html>")
-                           .arg(PageRenderer::resourceAddress(m_otherBookPath, "IM000"))
-                           .toUtf8());
+    writeFile(webPage,
+              QStringLiteral("<html><body><p id=\"file\">file</p><img id=\"other\" src=\"%1\"></body></html>")
+                  .arg(PageRenderer::resourceAddress(m_otherBookPath, "IM000"))
+                  .toUtf8());
     h.adapter.page()->load(QUrl::fromLocalFile(webPage));
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("file"), timeoutMs);
+    QVERIFY(h.waitFor("file"));
     QTRY_VERIFY_WITH_TIMEOUT(h.js("document.getElementById('other').complete").toBool(), timeoutMs);
     QCOMPARE(h.js("document.getElementById('other').naturalWidth").toInt(), 0);
 }
@@ -480,22 +505,20 @@ void WebViewAdapterTest::pagesCannotLoadPicturesOfOtherFiles()
 void WebViewAdapterTest::pageLargerThanTwoMegabytesShows()
 {
     Host& h = *m_host;
-    h.start("P8", m_bookPath);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("end"), timeoutMs);
-    QCOMPARE(h.js("document.getElementById('end').textContent").toString(), QStringLiteral("Конец"));
+    QVERIFY(h.start("P8", m_bookPath, "end"));
+    QCOMPARE(h.text("end"), QStringLiteral("Конец"));
     QVERIFY(h.js("document.body.innerHTML.length").toInt() > 5 * 1024 * 1024 / 2);
 }
 
 void WebViewAdapterTest::selectionAndContextMenuReachTheWindow()
 {
     Host& h = *m_host;
-    h.start("P1", m_bookPath);
-    QTRY_VERIFY_WITH_TIMEOUT(h.shows("hello"), timeoutMs);
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
 
     h.js("const r = document.createRange(); r.selectNodeContents(document.getElementById('hello'));"
          "getSelection().removeAllRanges(); getSelection().addRange(r); true");
-    QTRY_COMPARE_WITH_TIMEOUT(h.adapter.selectedText(), QStringLiteral("Здравствуйте, Мария! Это первая страница."),
-                              timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(h.adapter.selectedText(),
+                              QStringLiteral("Здравствуйте, Мария! Это первая страница."), timeoutMs);
 
     QSignalSpy menu(&h.adapter, &WebViewAdapter::contextMenuRequested);
     QWidget* surface = h.view.focusProxy();
@@ -508,6 +531,23 @@ void WebViewAdapterTest::selectionAndContextMenuReachTheWindow()
         }(),
         timeoutMs);
     QCOMPARE(menu.first().first().toPoint(), h.view.mapToGlobal(at));
+}
+
+// The main window owns both; Qt deletes its children in the order they were made, the view first.
+void WebViewAdapterTest::viewGoingFirstLeavesAdapterSafe()
+{
+    RecordingReporter reporter;
+    DesktopServices desktop;
+    ResSchemeHandler res(*m_package, m_bookPath);
+    auto window = std::make_unique<QWidget>();
+    auto* view = new QWebEngineView(window.get());
+    auto* adapter = new WebViewAdapter(*view, res, desktop, reporter, window.get());
+    QSignalSpy loaded(adapter->page(), &QWebEnginePage::loadFinished);
+    adapter->navigate(QStringLiteral("about:blank"));
+    QVERIFY(loaded.wait(timeoutMs));
+    QSignalSpy adapterGone(adapter, &QObject::destroyed);
+    window.reset();
+    QCOMPARE(adapterGone.size(), 1);
 }
 
 void WebViewAdapterTest::reportedAddress_data()

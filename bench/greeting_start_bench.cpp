@@ -1,0 +1,135 @@
+// The delay from the play command to the greeting's position starting to move, through the shell's
+// players against the player each stands on, measured in the same run:
+//   audio: the shell's audio player against a bare QMediaPlayer on the same recording;
+//   video: the shell's video player (play, then the current frame asked through the page) against
+//          the same calls made to the Flash player's element directly in its page.
+// Prints the medians and their ratios (goal: at most 1.2). Run it under xvfb-run.
+
+#include "platform/QtAudioPlayer.h"
+#include "platform/RuffleVideoPlayer.h"
+#include "platform/WebEngineSetup.h"
+
+#include <QApplication>
+#include <QAudioOutput>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace kvq;
+
+namespace {
+
+constexpr int Rounds = 15;
+constexpr int GiveUpMs = 5000;
+
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Milliseconds from start() until moved() holds, polling the event loop every millisecond.
+double measure(const std::function<void()>& start, const std::function<bool()>& moved)
+{
+    QElapsedTimer clock;
+    clock.start();
+    start();
+    while (!moved()) {
+        if (clock.elapsed() > GiveUpMs)
+            return GiveUpMs;
+        spin(1);
+    }
+    return clock.nsecsElapsed() / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QVariant runScript(QWebEnginePage* page, const QString& script)
+{
+    QEventLoop wait;
+    QVariant result;
+    page->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        wait.quit();
+    });
+    wait.exec();
+    return result;
+}
+
+void report(const char* what, const std::vector<double>& ours, const std::vector<double>& reference)
+{
+    const double a = median(ours);
+    const double b = median(reference);
+    std::printf("%-6s shell %8.1f ms   reference %8.1f ms   ratio %.2f\n", what, a, b, b > 0 ? a / b : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    platform::QtAudioPlayer::selectBackend();
+    platform::prepareWebEngine();
+    QApplication app(argc, argv);
+    const QString recording = QStringLiteral(KVQ_EDITIONS_DIR "/sample/Audiopr.mp3");
+    const QString movie = QStringLiteral(KVQ_EDITIONS_DIR "/video/Videopr.swf");
+
+    platform::QtAudioPlayer audio;
+    audio.open(recording);
+    QMediaPlayer bare;
+    QAudioOutput output;
+    bare.setAudioOutput(&output);
+    bare.setSource(QUrl::fromLocalFile(recording));
+    spin(500);
+
+    std::vector<double> ours;
+    std::vector<double> reference;
+    for (int round = 0; round < Rounds; ++round) {
+        audio.stop();
+        audio.setPosition(0);
+        spin(100);
+        ours.push_back(measure([&] { audio.play(); }, [&] { return audio.position() > 0; }));
+        audio.stop();
+        bare.stop(); // the media system's own stop: back at 0
+        spin(100);
+        reference.push_back(measure([&] { bare.play(); }, [&] { return bare.position() > 0; }));
+        bare.stop();
+    }
+    report("audio", ours, reference);
+
+    platform::RuffleVideoPlayer video;
+    video.view()->setGeometry(0, 0, 400, 300);
+    video.view()->show();
+    video.loadMovie(movie);
+    if (!video.frameControlled()) {
+        std::fprintf(stderr, "the movie answers no frame commands\n");
+        return 1;
+    }
+    QWebEnginePage* page = video.view()->page();
+    ours.clear();
+    reference.clear();
+    for (int round = 0; round < Rounds; ++round) {
+        video.gotoFrame(0);
+        spin(100);
+        ours.push_back(measure([&] { video.play(); }, [&] { return video.currentFrame() > 0; }));
+        video.gotoFrame(0);
+        spin(100);
+        reference.push_back(
+            measure([&] { runScript(page, QStringLiteral("kvq.player.kvqPlay(); true")); },
+                    [&] { return runScript(page, QStringLiteral("kvq.player.kvqFrame()")).toInt() > 1; }));
+    }
+    video.stop();
+    report("video", ours, reference);
+    return 0;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QToolButton;
+class QWidget;
+
+namespace kvq::controls {
+
+// The controls the side windows are made of, as their designs describe them: coloured panels with
+// or without a bevel, labels in a given face and colour, flat buttons. Each control is named after
+// its design name, so a window's parts can be found by it.
+
+inline const QColor Green(145, 196, 0);
+
+QFont face(const QString& family, int pixels, bool bold = false);
+
+void setTextColour(QWidget* control, const QColor& colour);
+
+// A panel in one colour; with a bevel, a raised edge of 1 pixel round it.
+QFrame* panel(QWidget* parent, const QString& name, const QColor& colour, QRect place, bool bevel = false);
+
+// A label at its design place, sized to its text.
+QLabel* label(QWidget* parent, const QString& name, const QString& text, QPoint at, const QFont& font,
+              const QColor& colour);
+
+// A flat button showing a picture of the given size.
+QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& picture, QSize pictureSize,
+                           QRect place, const QString& hint = {});
+
+} // namespace kvq::controls
