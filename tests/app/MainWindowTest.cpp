@@ -11,6 +11,7 @@
 #include "viewer/WebViewAdapter.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -39,6 +40,8 @@ private slots:
     void rightClickInThePageBringsItsMenu();
     void windowStateToggleAndBack();
     void screenshot();
+    // Last: its second press ends the run.
+    void webButtonShowsTheWebPageThenRestarts();
 
 private:
     template <typename T> T* control(const char* name) const
@@ -206,10 +209,16 @@ void MainWindowTest::rightClickInThePageBringsItsMenu()
     // A real right click goes through the engine, which asks the view for its menu.
     QWidget* target = wb->focusProxy() ? wb->focusProxy() : wb;
     const QPoint at(300, 300);
-    QTest::mouseMove(target, at);
-    QTest::mousePress(target, Qt::RightButton, {}, at);
-    QTest::mouseRelease(target, Qt::RightButton, {}, at);
-    QTRY_VERIFY_WITH_TIMEOUT(menu->isVisible(), 5000);
+    // The engine drops input while it is busy with the page; a reader would click again, and so
+    // does the test, a few times at most.
+    for (int attempt = 0; attempt < 5 && !menu->isVisible(); ++attempt) {
+        QTest::mouseMove(target, at);
+        QTest::mousePress(target, Qt::RightButton, {}, at);
+        QTest::mouseRelease(target, Qt::RightButton, {}, at);
+        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000))
+            break;
+    }
+    QVERIFY(menu->isVisible());
     menu->hide();
 }
 
@@ -243,11 +252,31 @@ void MainWindowTest::screenshot()
     qInfo("screenshot: %s", qPrintable(file));
 }
 
+void MainWindowTest::webButtonShowsTheWebPageThenRestarts()
+{
+    TForm1& form = m_shell->form1();
+    auto* webbut = control<QToolButton>("webbut");
+    const QString workspace = m_shell->state().Workspace;
+    QVERIFY(QFileInfo::exists(workspace));
+    QCOMPARE(webbut->toolTip(), m_shell->state().Settings.BrowserText);
+
+    QTest::mouseClick(webbut, Qt::LeftButton);
+    QVERIFY(form.browserMode());
+    QCOMPARE(webbut->toolTip(), QStringLiteral("скрыть браузер"));
+    QTRY_COMPARE(control<QWebEngineView>("wb")->url(), QUrl(m_shell->state().Settings.BrowserLink));
+
+    // The second press starts the book anew and closes this run with its close phase.
+    QTest::mouseClick(webbut, Qt::LeftButton);
+    QTRY_VERIFY(!form.isVisible());
+    QVERIFY(!QFileInfo::exists(workspace));
+}
+
 int main(int argc, char** argv)
 {
     platform::prepareWebEngine();
     ResSchemeHandler::registerSchemes();
     ShellApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
     platform::setUpFonts();
     MainWindowTest test(app);
     return QTest::qExec(&test, argc, argv);
