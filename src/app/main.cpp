@@ -30,5 +30,9 @@ int main(int argc, char** argv)
         return 1;
     }
     shell->show();
+    // A start that asked to end (an edition without its settings) ends here, after its one show
+    // phase; a loop started now would never see a request made before it ran.
+    if (app.terminateRequested())
+        return 0;
     return app.exec();
 }
