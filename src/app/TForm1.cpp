@@ -8,6 +8,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/ProcessLauncher.h"
 #include "state/ReaderState.h"
+#include "tools/FormControls.h"
 #include "tools/OfficeAttachments.h"
 #include "tools/TForm3.h"
 #include "tools/TForm4.h"
@@ -38,40 +39,21 @@ namespace kvq {
 
 namespace {
 constexpr int Frame = 2;
-const QColor Green(145, 196, 0);
+using controls::Green;
 const QColor LinkBlue(48, 109, 208);
 const QColor Grey(128, 128, 128);
 
-QWidget* panel(QWidget* parent, const QColor& colour)
-{
-    auto* p = new QWidget(parent);
-    p->setAutoFillBackground(true);
-    QPalette pal = p->palette();
-    pal.setColor(QPalette::Window, colour);
-    p->setPalette(pal);
-    return p;
-}
+using controls::face;
+using controls::pictureButton;
+using controls::setTextColour;
 
-QFont face(const char* family, int pixels, bool bold = false)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-void setTextColour(QWidget* w, const QColor& colour)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    pal.setColor(QPalette::ButtonText, colour);
-    w->setPalette(pal);
-}
-
+// A label of the window's own kinds: the plain one and the one that changes colour under the mouse.
 template <typename Label>
-Label* label(QWidget* parent, const QString& text, QPoint at, const QFont& font, const QColor& colour)
+Label* label(QWidget* parent, const QString& name, const QString& text, QPoint at, const QFont& font,
+             const QColor& colour)
 {
     auto* l = new Label(text, parent);
+    l->setObjectName(name);
     l->setFont(font);
     setTextColour(l, colour);
     l->move(at);
@@ -79,25 +61,12 @@ Label* label(QWidget* parent, const QString& text, QPoint at, const QFont& font,
     return l;
 }
 
-// A flat button with a picture, as the window's bars have them.
-QToolButton* pictureButton(QWidget* parent, const QString& picture, QSize pictureSize, QRect place,
-                           const QString& hint)
-{
-    auto* b = new QToolButton(parent);
-    b->setAutoRaise(true);
-    b->setIcon(QIcon(picture));
-    b->setIconSize(pictureSize);
-    b->setGeometry(place);
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
 // A flat strip with a caption: the three panel toggles.
-QToolButton* stripButton(QWidget* parent, const QString& caption, QRect place, const QFont& font,
-                         const QColor& colour)
+QToolButton* stripButton(QWidget* parent, const QString& name, const QString& caption, QRect place,
+                         const QFont& font, const QColor& colour)
 {
     auto* b = new QToolButton(parent);
+    b->setObjectName(name);
     b->setAutoRaise(true);
     b->setText(caption);
     b->setFont(font);
@@ -113,7 +82,7 @@ TForm1::TForm1(const Dependencies& deps)
 {
     initShellPictures();
     setWindowTitle(QStringLiteral("Kavquill BOOK"));
-    setFont(face("MS Sans Serif", 11));
+    setFont(face(QStringLiteral("MS Sans Serif"), 11));
     buildControls();
     buildMenus();
     FormCreate();
@@ -132,54 +101,64 @@ void TForm1::buildControls()
     pal.setColor(QPalette::Window, Qt::black); // the 2-pixel frame
     setPalette(pal);
 
-    toppanel = panel(this, Green);
-    proektname =
-        label<QLabel>(toppanel, QStringLiteral("Kavquill Book"), {8, 8}, face("Tahoma", 15, true), Qt::white);
-    minbut = pictureButton(toppanel, QStringLiteral(":/pictures/minimise.svg"), {20, 20}, {832, 3, 30, 30},
-                           QStringLiteral("Свернуть"));
-    closebut = pictureButton(toppanel, QStringLiteral(":/pictures/close.svg"), {20, 20}, {872, 3, 30, 30},
-                             QStringLiteral("Выйти из Kavquill"));
-    topbut = stripButton(toppanel, PanelToggles::Hide, {0, 32, 273, 15}, face("Verdana", 9),
-                         QColor(252, 255, 242));
+    const QString tahoma = QStringLiteral("Tahoma");
+    const QString verdana = QStringLiteral("Verdana");
+    // Panels are placed by layoutPanels(); the controls on them at their design places.
+    toppanel = controls::panel(this, QStringLiteral("toppanel"), Green, {});
+    proektname = label<QLabel>(toppanel, QStringLiteral("proektname"), QStringLiteral("Kavquill Book"),
+                               {8, 8}, face(tahoma, 15, true), Qt::white);
+    minbut = pictureButton(toppanel, QStringLiteral("minbut"), QStringLiteral(":/pictures/minimise.svg"),
+                           {20, 20}, {832, 3, 30, 30}, QStringLiteral("Свернуть"));
+    closebut = pictureButton(toppanel, QStringLiteral("closebut"), QStringLiteral(":/pictures/close.svg"),
+                             {20, 20}, {872, 3, 30, 30}, QStringLiteral("Выйти из Kavquill"));
+    topbut = stripButton(toppanel, QStringLiteral("topbut"), PanelToggles::Hide, {0, 32, 273, 15},
+                         face(verdana, 9), QColor(252, 255, 242));
 
-    nizpanel = panel(this, Qt::white);
-    nizbut = stripButton(nizpanel, PanelToggles::Hide, {0, -3, 953, 15}, face("Verdana", 9),
-                         QColor(202, 202, 202));
-    rebr1 = label<QLabel>(nizpanel, QStringLiteral("rebr1"), {16, 24}, face("Tahoma", 13, true), Qt::black);
-    rebr2 = label<QLabel>(nizpanel, QStringLiteral("rebr2"), {16, 40}, face("Tahoma", 13),
-                          palette().color(QPalette::Active, QPalette::Text));
-    rebr3 = label<QLabel>(nizpanel, QStringLiteral("rebr3"), {16, 56}, face("Tahoma", 13),
-                          palette().color(QPalette::Active, QPalette::Text));
-    rebr4 = label<HoverLabel>(nizpanel, QStringLiteral("rebr4"), {16, 74}, face("Tahoma", 13), Grey);
+    const QColor windowText = palette().color(QPalette::Active, QPalette::Text);
+    nizpanel = controls::panel(this, QStringLiteral("nizpanel"), Qt::white, {});
+    nizbut = stripButton(nizpanel, QStringLiteral("nizbut"), PanelToggles::Hide, {0, -3, 953, 15},
+                         face(verdana, 9), QColor(202, 202, 202));
+    rebr1 = label<QLabel>(nizpanel, QStringLiteral("rebr1"), QStringLiteral("rebr1"), {16, 24},
+                          face(tahoma, 13, true), Qt::black);
+    rebr2 = label<QLabel>(nizpanel, QStringLiteral("rebr2"), QStringLiteral("rebr2"), {16, 40},
+                          face(tahoma, 13), windowText);
+    rebr3 = label<QLabel>(nizpanel, QStringLiteral("rebr3"), QStringLiteral("rebr3"), {16, 56},
+                          face(tahoma, 13), windowText);
+    rebr4 = label<HoverLabel>(nizpanel, QStringLiteral("rebr4"), QStringLiteral("rebr4"), {16, 74},
+                              face(tahoma, 13), Grey);
     rebr4->setColours(Grey, Green);
     logoimage = new LogoImage(nizpanel);
+    logoimage->setObjectName(QStringLiteral("logoimage"));
     logoimage->setGeometry(848, 32, 97, 57);
     logoimage->setToolTip(QStringLiteral("На сайт Kavquill"));
     if (QFile logo(QStringLiteral(":/pictures/logo.jpg")); logo.open(QIODevice::ReadOnly))
         logoimage->setJpeg(logo.readAll());
 
-    leftpanel = panel(this, Qt::white);
-    leftpanel2 =
-        stripButton(leftpanel, QStringLiteral("<-"), {79, 0, 18, 505}, face("Tahoma", 8, true), Grey);
-    Label1 = label<QLabel>(leftpanel, QStringLiteral("Ваше имя:"), {8, 8}, face("Tahoma", 11), Qt::black);
-    userlabel =
-        label<HoverLabel>(leftpanel, QStringLiteral("Пользователь"), {8, 24}, face("Tahoma", 11), Qt::black);
+    leftpanel = controls::panel(this, QStringLiteral("leftpanel"), Qt::white, {});
+    leftpanel2 = stripButton(leftpanel, QStringLiteral("leftpanel2"), QStringLiteral("<-"), {79, 0, 18, 505},
+                             face(tahoma, 8, true), Grey);
+    Label1 = label<QLabel>(leftpanel, QStringLiteral("Label1"), QStringLiteral("Ваше имя:"), {8, 8},
+                           face(tahoma, 11), Qt::black);
+    userlabel = label<HoverLabel>(leftpanel, QStringLiteral("userlabel"), QStringLiteral("Пользователь"),
+                                  {8, 24}, face(tahoma, 11), Qt::black);
     userlabel->setColours(Qt::black, LinkBlue);
     const QSize icon(38, 38);
-    authorbut = pictureButton(leftpanel, QStringLiteral(":/pictures/author.svg"), icon, {5, 48, 49, 49},
-                              QStringLiteral("Информация об авторе"));
-    mult = pictureButton(leftpanel, QStringLiteral(":/pictures/greeting.svg"), icon, {5, 120, 49, 49},
-                         QStringLiteral("Мультимедийное приложение"));
-    memobut = pictureButton(leftpanel, QStringLiteral(":/pictures/notes.svg"), icon, {5, 192, 49, 49},
-                            QStringLiteral("Заметки"));
-    wordbut = pictureButton(leftpanel, QStringLiteral(":/pictures/word.svg"), icon, {5, 264, 49, 49}, {});
-    excelbut = pictureButton(leftpanel, QStringLiteral(":/pictures/excel.svg"), icon, {5, 336, 49, 49}, {});
-    webbut = pictureButton(leftpanel, QStringLiteral(":/pictures/web.svg"), icon, {5, 408, 49, 49},
-                           QStringLiteral("///"));
+    auto feature = [&](const char* name, const char* picture, int designTop, const QString& hint) {
+        return pictureButton(leftpanel, QString::fromLatin1(name),
+                             QStringLiteral(":/pictures/%1.svg").arg(QString::fromLatin1(picture)), icon,
+                             {5, designTop, 49, 49}, hint);
+    };
+    authorbut = feature("authorbut", "author", 48, QStringLiteral("Информация об авторе"));
+    mult = feature("mult", "greeting", 120, QStringLiteral("Мультимедийное приложение"));
+    memobut = feature("memobut", "notes", 192, QStringLiteral("Заметки"));
+    wordbut = feature("wordbut", "word", 264, {});
+    excelbut = feature("excelbut", "excel", 336, {});
+    webbut = feature("webbut", "web", 408, QStringLiteral("///"));
     for (QToolButton* disabledAtFirst : {mult, wordbut, excelbut})
         disabledAtFirst->setEnabled(false);
 
     wb = new QWebEngineView(this);
+    wb->setObjectName(QStringLiteral("wb"));
     m_view = new WebViewAdapter(*wb, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
 
     connect(minbut, &QToolButton::clicked, this, &minimiseShell);
@@ -196,32 +175,6 @@ void TForm1::buildControls()
     connect(webbut, &QToolButton::clicked, this, &TForm1::webbutClick);
     connect(wordbut, &QToolButton::clicked, this, &TForm1::wordbutClick);
     connect(excelbut, &QToolButton::clicked, this, &TForm1::excelbutClick);
-    // Controls carry their names, for the tests and for anyone looking at the window with tools.
-    const std::pair<QObject*, const char*> names[] = {{toppanel, "toppanel"},
-                                                      {proektname, "proektname"},
-                                                      {minbut, "minbut"},
-                                                      {closebut, "closebut"},
-                                                      {topbut, "topbut"},
-                                                      {nizpanel, "nizpanel"},
-                                                      {nizbut, "nizbut"},
-                                                      {rebr1, "rebr1"},
-                                                      {rebr2, "rebr2"},
-                                                      {rebr3, "rebr3"},
-                                                      {rebr4, "rebr4"},
-                                                      {logoimage, "logoimage"},
-                                                      {leftpanel, "leftpanel"},
-                                                      {leftpanel2, "leftpanel2"},
-                                                      {Label1, "Label1"},
-                                                      {userlabel, "userlabel"},
-                                                      {authorbut, "authorbut"},
-                                                      {mult, "mult"},
-                                                      {memobut, "memobut"},
-                                                      {wordbut, "wordbut"},
-                                                      {excelbut, "excelbut"},
-                                                      {webbut, "webbut"},
-                                                      {wb, "wb"}};
-    for (const auto& [control, name] : names)
-        control->setObjectName(QString::fromLatin1(name));
 
     // The title turns yellow while a mouse button is held on the bottom strip.
     nizbut->installEventFilter(this);
@@ -488,7 +441,8 @@ void TForm1::memobutClick()
 void TForm1::N4Click()
 {
     if (!m_view->hasDocument()) {
-        showMessage(m_deps.state.ReaderName + QStringLiteral(", выделите текст, который Вы хотите скопировать"));
+        showMessage(m_deps.state.ReaderName +
+                    QStringLiteral(", выделите текст, который Вы хотите скопировать"));
         return;
     }
     if (!m_tools.memoForm)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <jpeglib.h>
 
 namespace kvq::platform {
@@ -24,8 +25,17 @@ void onError(j_common_ptr info)
 
 void onMessage(j_common_ptr) {} // warnings about recoverable damage are not the reader's business
 
-// Everything between setjmp and a possible longjmp is plain C data: no destructor is skipped.
-bool decodeInto(const unsigned char* data, unsigned long size, QImage& image, char* message)
+constexpr int MaxSide = 16384; // a picture larger than this is damage, not a photo
+
+struct Decoded {
+    unsigned char* pixels = nullptr; // malloc'ed RGBX rows, owned by the caller
+    int width = 0;
+    int height = 0;
+};
+
+// Everything between setjmp and a possible longjmp is plain C data: no destructor is skipped, and
+// the pixel buffer is released on both paths.
+bool decodePixels(const unsigned char* data, unsigned long size, Decoded& out, char* message)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
@@ -33,8 +43,10 @@ bool decodeInto(const unsigned char* data, unsigned long size, QImage& image, ch
     errors.base.error_exit = onError;
     errors.base.output_message = onMessage;
     errors.message[0] = '\0';
+    unsigned char* volatile pixels = nullptr;
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&info);
+        std::free(pixels);
         std::snprintf(message, JMSG_LENGTH_MAX, "%s", errors.message);
         return false;
     }
@@ -43,40 +55,27 @@ bool decodeInto(const unsigned char* data, unsigned long size, QImage& image, ch
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_EXT_RGBX;
     jpeg_start_decompress(&info);
-    if (image.width() != int(info.output_width) || image.height() != int(info.output_height)) {
-        // Asked once for the size, then decoded into the image the caller made for it.
+    const int width = int(info.output_width);
+    const int height = int(info.output_height);
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide) {
         jpeg_destroy_decompress(&info);
-        return true;
+        std::snprintf(message, JMSG_LENGTH_MAX, "picture of %d x %d pixels", width, height);
+        return false;
+    }
+    const std::size_t stride = std::size_t(width) * 4;
+    pixels = static_cast<unsigned char*>(std::malloc(stride * std::size_t(height)));
+    if (!pixels) {
+        jpeg_destroy_decompress(&info);
+        std::snprintf(message, JMSG_LENGTH_MAX, "out of memory");
+        return false;
     }
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = image.scanLine(int(info.output_scanline));
+        JSAMPROW row = pixels + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    return true;
-}
-
-bool readSize(const unsigned char* data, unsigned long size, int& width, int& height, char* message)
-{
-    jpeg_decompress_struct info;
-    ErrorManager errors;
-    info.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onError;
-    errors.base.output_message = onMessage;
-    errors.message[0] = '\0';
-    if (setjmp(errors.jump)) {
-        jpeg_destroy_decompress(&info);
-        std::snprintf(message, JMSG_LENGTH_MAX, "%s", errors.message);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, size);
-    jpeg_read_header(&info, TRUE);
-    jpeg_calc_output_dimensions(&info);
-    width = int(info.output_width);
-    height = int(info.output_height);
-    jpeg_destroy_decompress(&info);
+    out = {pixels, width, height};
     return true;
 }
 
@@ -85,24 +84,17 @@ bool readSize(const unsigned char* data, unsigned long size, int& width, int& he
 QImage decodeJpeg(QByteArrayView bytes, QString* error)
 {
     char message[JMSG_LENGTH_MAX] = "";
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto size = static_cast<unsigned long>(bytes.size());
-    int width = 0;
-    int height = 0;
-    constexpr int MaxSide = 16384; // a picture larger than this is damage, not a photo
-    if (bytes.isEmpty() || !readSize(data, size, width, height, message) || width <= 0 || height <= 0 ||
-        width > MaxSide || height > MaxSide) {
+    Decoded decoded;
+    if (bytes.isEmpty() || !decodePixels(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         static_cast<unsigned long>(bytes.size()), decoded, message)) {
         if (error)
             *error = bytes.isEmpty() ? QStringLiteral("пустой файл") : QString::fromLocal8Bit(message);
         return {};
     }
-    QImage image(width, height, QImage::Format_RGBX8888);
-    if (image.isNull() || !decodeInto(data, size, image, message)) {
-        if (error)
-            *error = QString::fromLocal8Bit(message);
-        return {};
-    }
-    return image;
+    // The image takes the buffer over and frees it when its last copy goes.
+    return QImage(
+        decoded.pixels, decoded.width, decoded.height, decoded.width * 4, QImage::Format_RGBX8888,
+        [](void* pixels) { std::free(pixels); }, decoded.pixels);
 }
 
 QImage loadJpegFile(const QString& path, QString* error)

@@ -6,6 +6,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/JpegDecoder.h"
 #include "tools/AudioPlayer.h"
+#include "tools/FormControls.h"
 #include "tools/VideoPlayer.h"
 
 #include <QApplication>
@@ -27,25 +28,12 @@ const QString StorageFile = QStringLiteral("storage.kvq");
 const QString VideoStream = QStringLiteral("Videopr.swf");
 const QString AudioStream = QStringLiteral("Audiopr.mp3");
 
-QWidget* panel(QWidget* parent, const QColor& colour)
+// A flat button that shows only its picture, which fills it but for a pixel's edge.
+QToolButton* pictureButton(QWidget* parent, const char* name, const char* picture, QRect place)
 {
-    auto* p = new QWidget(parent);
-    p->setAutoFillBackground(true);
-    QPalette pal = p->palette();
-    pal.setColor(QPalette::Window, colour);
-    p->setPalette(pal);
-    return p;
-}
-
-QToolButton* pictureButton(QWidget* parent, const QString& picture, QRect place)
-{
-    auto* b = new QToolButton(parent);
-    b->setAutoRaise(true);
-    b->setIcon(QIcon(picture));
-    b->setIconSize(place.size() - QSize(2, 2));
-    b->setGeometry(place);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
+    return controls::pictureButton(parent, QString::fromLatin1(name),
+                                   QStringLiteral(":/pictures/%1.svg").arg(QString::fromLatin1(picture)),
+                                   place.size() - QSize(2, 2), place);
 }
 
 QPixmap greetingPicture()
@@ -65,23 +53,16 @@ Tmultform::Tmultform(const Dependencies& deps, QWidget* parent)
       m_state(deps.state), m_errors(deps.errors), m_audio(deps.audio), m_video(deps.video),
       m_control(GreetingControl::kindOf(deps.state.Settings.KindMedia), deps.audio, deps.video)
 {
-    Panel1 = panel(client(), Qt::white);
-    Panel1->setGeometry(client()->rect());
-    Panel2 = panel(Panel1, QColor(47, 111, 208));
-    Panel2->setGeometry(0, 0, Panel1->width(), 35);
-    closebut = pictureButton(Panel2, QStringLiteral(":/pictures/close.svg"), {384, 1, 33, 33});
-    Label1 = new QLabel(Panel2);
-    QFont caption(QStringLiteral("Tahoma"));
-    caption.setPixelSize(13);
-    Label1->setFont(caption);
-    QPalette white = Label1->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
-    Label1->setPalette(white);
-    Label1->move(8, 8);
+    Panel1 = controls::panel(client(), QStringLiteral("Panel1"), Qt::white, client()->rect());
+    Panel2 =
+        controls::panel(Panel1, QStringLiteral("Panel2"), QColor(47, 111, 208), {0, 0, Panel1->width(), 35});
+    closebut = pictureButton(Panel2, "closebut", "close", {384, 1, 33, 33});
+    Label1 = controls::label(Panel2, QStringLiteral("Label1"), {}, {8, 8},
+                             controls::face(QStringLiteral("Tahoma"), 13), Qt::white);
 
-    playbut = pictureButton(Panel1, QStringLiteral(":/pictures/play.svg"), {56, 204, 25, 25});
-    pausebut = pictureButton(Panel1, QStringLiteral(":/pictures/pause.svg"), {98, 204, 25, 25});
-    stopbut = pictureButton(Panel1, QStringLiteral(":/pictures/stop.svg"), {138, 204, 25, 25});
+    playbut = pictureButton(Panel1, "playbut", "play", {56, 204, 25, 25});
+    pausebut = pictureButton(Panel1, "pausebut", "pause", {98, 204, 25, 25});
+    stopbut = pictureButton(Panel1, "stopbut", "stop", {138, 204, 25, 25});
     micrim = new QLabel(Panel1);
     micrim->setGeometry(24, 40, 113, 113);
     micrim->setPixmap(greetingPicture());
