@@ -44,22 +44,9 @@ const QColor LinkBlue(48, 109, 208);
 const QColor Grey(128, 128, 128);
 
 using controls::face;
+using controls::label;
 using controls::pictureButton;
 using controls::setTextColour;
-
-// A label of the window's own kinds: the plain one and the one that changes colour under the mouse.
-template <typename Label>
-Label* label(QWidget* parent, const QString& name, const QString& text, QPoint at, const QFont& font,
-             const QColor& colour)
-{
-    auto* l = new Label(text, parent);
-    l->setObjectName(name);
-    l->setFont(font);
-    setTextColour(l, colour);
-    l->move(at);
-    l->adjustSize();
-    return l;
-}
 
 // A flat strip with a caption: the three panel toggles.
 QToolButton* stripButton(QWidget* parent, const QString& name, const QString& caption, QRect place,

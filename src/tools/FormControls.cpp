@@ -39,18 +39,6 @@ QFrame* panel(QWidget* parent, const QString& name, const QColor& colour, QRect 
     return frame;
 }
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text, QPoint at, const QFont& font,
-              const QColor& colour)
-{
-    auto* control = new QLabel(text, parent);
-    control->setObjectName(name);
-    control->setFont(font);
-    setTextColour(control, colour);
-    control->move(at);
-    control->adjustSize();
-    return control;
-}
-
 QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& picture, QSize pictureSize,
                            QRect place, const QString& hint)
 {

@@ -2,11 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLabel>
 #include <QRect>
 #include <QString>
 
 class QFrame;
-class QLabel;
 class QToolButton;
 class QWidget;
 
@@ -25,9 +25,19 @@ void setTextColour(QWidget* control, const QColor& colour);
 // A panel in one colour; with a bevel, a raised edge of 1 pixel round it.
 QFrame* panel(QWidget* parent, const QString& name, const QColor& colour, QRect place, bool bevel = false);
 
-// A label at its design place, sized to its text.
-QLabel* label(QWidget* parent, const QString& name, const QString& text, QPoint at, const QFont& font,
-              const QColor& colour);
+// A label at its design place, sized to its text; of any label class (a plain one by default).
+template <typename Label = QLabel>
+Label* label(QWidget* parent, const QString& name, const QString& text, QPoint at, const QFont& font,
+             const QColor& colour)
+{
+    auto* control = new Label(text, parent);
+    control->setObjectName(name);
+    control->setFont(font);
+    setTextColour(control, colour);
+    control->move(at);
+    control->adjustSize();
+    return control;
+}
 
 // A flat button showing a picture of the given size.
 QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& picture, QSize pictureSize,
