@@ -1,8 +1,8 @@
 // Rendering a page (reading it from the package, decoding it and putting in the reader's name and the
 // picture addresses) against a plain copy of the same bytes, for pages of 10 KB, 100 KB and 1 MB.
 // Prints the ratio of the medians per size (goal: at most 5) and the time per KB, which should stay
-// flat as pages grow. A second reference, reading and decoding the page without substituting, shows
-// what the substitutions themselves add.
+// flat as pages grow. The reader's name is Russian, so the page goes in one pass; a Latin name that
+// could take part in a match sends it row by row, which is shown beside it.
 
 #include "package/Cp1251.h"
 #include "package/Package.h"
@@ -67,10 +67,12 @@ int main()
     };
     const Size sizes[] = {{"10 KB", 10 * 1024, 2000}, {"100 KB", 100 * 1024, 300}, {"1 MB", 1024 * 1024, 40}};
     const QString readerName = QStringLiteral("Мария Ивановна");
+    const QString latinName = QStringLiteral("Maria");
     const QString bookPath = QStringLiteral("/home/reader/Книги/book");
     qsizetype sink = 0;
 
-    std::printf("page render (LoadPageText + substitutions) vs plain copy of the same bytes\n");
+    std::printf(
+        "page render (load + line ends + decoding + substitutions) vs plain copy of the same bytes\n");
     for (const Size& size : sizes) {
         PackageWriter writer;
         writer.setEditionId("kvq-bench");
@@ -79,9 +81,12 @@ int main()
         const Resources resources(package);
         const QByteArrayView stored = package.data(*package.find(ResourceType::number(RT_HTML), u"P1"));
 
+        // Made once, as the navigation handler keeps its renderer while the name and the path stay.
+        const PageRenderer renderer(readerName, bookPath);
+        const PageRenderer rowByRowRenderer(latinName, bookPath);
         double copy = 0;
-        double decode = 0;
         double render = 0;
+        double rowByRow = 0;
         constexpr int rounds = 5;
         // Interleaved, so that machine noise hits both alike.
         for (int round = 0; round < rounds; ++round) {
@@ -89,23 +94,23 @@ int main()
                 const QByteArray bytes(stored.data(), stored.size());
                 sink += bytes.size();
             });
-            decode += medianMicros(size.runs, [&] {
-                const QString text = cp1251::decode(resources.LoadPageText("p1"));
+            render += medianMicros(size.runs, [&] {
+                const QString text = renderer.render(resources.pageBytes("p1"));
                 sink += text.size();
             });
-            render += medianMicros(size.runs, [&] {
-                const QString text = PageRenderer(readerName, bookPath).render(resources.LoadPageText("p1"));
+            rowByRow += medianMicros(size.runs, [&] {
+                const QString text = rowByRowRenderer.render(resources.pageBytes("p1"));
                 sink += text.size();
             });
         }
         copy /= rounds;
-        decode /= rounds;
         render /= rounds;
-        std::printf(
-            "  %-6s  copy %8.1f us  read+decode %8.1f us  render %8.1f us  ratio to copy %7.1f (goal <= 5)  "
-            "to read+decode %4.2f  render %5.2f us/KB\n",
-            size.label, copy, decode, render, render / copy, render / decode,
-            render / (double(stored.size()) / 1024.0));
+        rowByRow /= rounds;
+        const double kilobytes = double(stored.size()) / 1024.0;
+        std::printf("  %-6s  copy %7.1f us  render %7.1f us  ratio %5.2f (goal <= 5)  %5.3f us/KB  |  "
+                    "row by row %8.1f us  ratio %6.1f  %5.2f us/KB\n",
+                    size.label, copy, render, render / copy, render / kilobytes, rowByRow, rowByRow / copy,
+                    rowByRow / kilobytes);
     }
     return sink > 0 ? 0 : 1;
 }

@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QWebEngineView>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -31,7 +30,7 @@ int prepare(const QString& bookPath, const QString& dirPath)
     const Package package = Package::open(bookPath);
     QDir().mkpath(dirPath);
     // Addresses of the pictures become file addresses of the same names in DIR.
-    QString page = PageRenderer(QStringLiteral("Анна"), dirPath).render(Resources(package).LoadPageText("P1"));
+    QString page = PageRenderer(QStringLiteral("Анна"), dirPath).render(Resources(package).pageBytes("P1"));
     page.replace(QStringLiteral("res://"), QStringLiteral("file://"));
     QFile out(dirPath + QStringLiteral("/p1.html"));
     if (!out.open(QIODevice::WriteOnly))
@@ -43,7 +42,8 @@ int prepare(const QString& bookPath, const QString& dirPath)
         for (const QString& name : {entry.name.toLower(), entry.name}) {
             QFile picture(dirPath + u'/' + name);
             const QByteArrayView bytes = package.data(entry);
-            if (!picture.open(QIODevice::WriteOnly) || picture.write(bytes.data(), bytes.size()) != bytes.size())
+            if (!picture.open(QIODevice::WriteOnly) ||
+                picture.write(bytes.data(), bytes.size()) != bytes.size())
                 return 1;
         }
     }

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <array>
 #include <cstring>
 
 namespace kvq {
@@ -14,9 +15,24 @@ namespace fmt = package_format;
 
 namespace {
 
+// Built in one buffer, upper-cased in place: every page view looks a page up by it.
 QString indexKey(const ResourceType& type, QStringView name)
 {
-    return type.toText() + QChar(0x1F) + name.toString().toUpper();
+    QString key;
+    key.reserve(8 + type.name().size() + name.size());
+    if (type.isNumber()) {
+        std::array<char16_t, 5> digits{};
+        std::size_t count = 0;
+        for (unsigned value = type.id(); count == 0 || value > 0; value /= 10)
+            digits[count++] = char16_t(u'0' + value % 10);
+        key.append(u'#');
+        while (count > 0)
+            key.append(QChar(digits[--count]));
+    } else {
+        key.append(type.name());
+    }
+    key.append(QChar(0x1F)).append(name);
+    return std::move(key).toUpper();
 }
 
 } // namespace

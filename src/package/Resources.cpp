@@ -37,10 +37,22 @@ bool Resources::SaveResourceToFile(const QString& type, const QString& name, con
 
 QByteArray Resources::LoadPageText(const QString& name) const
 {
-    QByteArrayView text = resourceBytes(m_package, ResourceType::number(RT_HTML), name);
-    if (const qsizetype nul = text.indexOf('\0'); nul >= 0)
-        text = text.first(nul);
+    return withCrLfLineEnds(untilNul(pageBytes(name)));
+}
 
+QByteArrayView Resources::pageBytes(const QString& name) const
+{
+    return resourceBytes(m_package, ResourceType::number(RT_HTML), name);
+}
+
+QByteArrayView Resources::untilNul(QByteArrayView stored)
+{
+    const qsizetype nul = stored.indexOf('\0');
+    return nul >= 0 ? stored.first(nul) : stored;
+}
+
+QByteArray Resources::withCrLfLineEnds(QByteArrayView text)
+{
     QByteArray result;
     result.reserve(text.size() + text.size() / 32 + 2);
     qsizetype lineStart = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace kvq {
@@ -19,6 +20,17 @@ public:
     // The page's text, 8-bit as stored: cut at its first NUL, every line ended by CR LF.
     // Raises kvq::Error "Resource %s not found".
     QByteArray LoadPageText(const QString& name) const;
+
+    // The page exactly as stored, for a reader that cuts it at its first NUL and ends its lines
+    // itself on the way. Raises as LoadPageText does.
+    QByteArrayView pageBytes(const QString& name) const;
+
+    // A stored page's text: everything before its first NUL.
+    static QByteArrayView untilNul(QByteArrayView stored);
+
+    // Every line ended by CR LF: a CR, an LF or a CR LF ends a line, and a last line without an
+    // end gets one.
+    static QByteArray withCrLfLineEnds(QByteArrayView text);
 
     const Package& package() const { return m_package; }
 

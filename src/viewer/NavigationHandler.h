@@ -1,7 +1,10 @@
 #pragma once
 
+#include "viewer/PageRenderer.h"
+
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace kvq {
 
@@ -34,12 +37,17 @@ private:
     void pageRequest(QString& URL, bool& Cancel);
     QString startPageName(const QString& workingAddress) const;
     void renderPage(const QString& pageName);
+    const PageRenderer& renderer();
 
     const Resources& m_resources;
     RunState& m_state;
     std::function<QString()> m_executablePath;
     PageDocument& m_document;
     CommandClicks m_clicks;
+    // Kept while the reader's name and the book's path stay as they are.
+    std::optional<PageRenderer> m_renderer;
+    QString m_rendererName;
+    QString m_rendererPath;
 };
 
 } // namespace kvq

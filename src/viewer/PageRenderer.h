@@ -11,9 +11,11 @@ class PageRenderer {
 public:
     PageRenderer(QString readerName, QString executablePath);
 
-    // The page as stored (Windows-1251) in, the text for its document out: the placeholder replaced
-    // by the reader's name, then every picture given its address, row by row in their order.
-    QString render(QByteArrayView pageText) const;
+    // The page as the package stores it (Windows-1251) in, the text for its document out: the text
+    // cut at its first NUL, every line ended by CR LF, the placeholder replaced by the reader's name, then
+    // every picture given its address, row by row in their order. A name that cannot take part in
+    // a match (any Russian name) lets all of it happen in one pass over the page.
+    QString render(QByteArrayView storedPage) const;
 
     // "res://" + the book's path + "/" + name. The path is percent-encoded (all but unreserved
     // characters and "/"), so that a space, "#", "%" or a non-ASCII letter in it cannot break the
@@ -24,6 +26,7 @@ public:
 private:
     QString m_readerName;
     QString m_encodedPath;
+    bool m_onePass;
 };
 
 } // namespace kvq

@@ -1,6 +1,7 @@
 // Every input a fuzzer once failed on is kept under fuzz/regressions/<fuzzer>/ and goes through the
 // fuzzer's own body here, with the seed corpora, so a fixed fault stays fixed.
 
+#include "PageRenderFuzzBody.h"
 #include "ProfileReaderFuzzBody.h"
 #include "StorageFuzzBody.h"
 
@@ -47,7 +48,8 @@ TEST_P(FuzzRegressionTest, KeptInputsPass)
 INSTANTIATE_TEST_SUITE_P(
     Fuzzers, FuzzRegressionTest,
     testing::Values(FuzzerCase{"profile_reader_fuzzer", kvq::fuzz::profileReaderOneInput},
-                    FuzzerCase{"storage_fuzzer", kvq::fuzz::storageOneInput}),
+                    FuzzerCase{"storage_fuzzer", kvq::fuzz::storageOneInput},
+                    FuzzerCase{"page_render_fuzzer", kvq::fuzz::pageRenderOneInput}),
     [](const testing::TestParamInfo<FuzzerCase>& row) { return std::string(row.param.fuzzer); });
 
 } // namespace

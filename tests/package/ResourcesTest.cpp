@@ -1,5 +1,6 @@
 #include "package/Resources.h"
 
+#include "../support/PageTextCases.h"
 #include "package/Package.h"
 #include "package/PackageWriter.h"
 #include "platform/Error.h"
@@ -23,13 +24,7 @@ kvq::Package packageWith(const QByteArray& page, const QByteArray& storage = "ST
     return kvq::Package::fromBytes(w.build(), "book");
 }
 
-struct PageCase {
-    const char* label;
-    QByteArray stored;
-    QByteArray loaded;
-};
-
-class LoadPageText : public testing::TestWithParam<PageCase> {};
+class LoadPageText : public testing::TestWithParam<kvq::test::PageTextCase> {};
 
 TEST_P(LoadPageText, EndsEveryLineWithCrLfAndStopsAtNul)
 {
@@ -37,18 +32,8 @@ TEST_P(LoadPageText, EndsEveryLineWithCrLfAndStopsAtNul)
     EXPECT_EQ(kvq::Resources(package).LoadPageText("p1"), GetParam().loaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoadPageText,
-    testing::Values(PageCase{"crlf_kept", "a\r\nb\r\n", "a\r\nb\r\n"},
-                    PageCase{"lone_lf", "a\nb\n", "a\r\nb\r\n"}, PageCase{"lone_cr", "a\rb", "a\r\nb\r\n"},
-                    PageCase{"no_final_line_end", "<html>", "<html>\r\n"},
-                    PageCase{"mixed_and_empty_lines", "a\n\r\n\rb", "a\r\n\r\n\r\nb\r\n"},
-                    PageCase{"lf_cr_is_two_ends", "a\n\rb", "a\r\n\r\nb\r\n"},
-                    PageCase{"cut_at_first_nul", QByteArray("top\nrest\0hidden\n", 16), "top\r\nrest\r\n"},
-                    PageCase{"nul_first", QByteArray("\0abc", 4), ""}, PageCase{"empty", "", ""},
-                    PageCase{"cp1251_bytes_untouched", "\xCF\xF0\xE8\xE2\xE5\xF2",
-                             "\xCF\xF0\xE8\xE2\xE5\xF2\r\n"}),
-    [](const auto& row) { return row.param.label; });
+INSTANTIATE_TEST_SUITE_P(Cases, LoadPageText, testing::ValuesIn(kvq::test::pageTextCases),
+                         [](const auto& row) { return row.param.label; });
 
 TEST(LoadPageTextErrors, MissingPageNamesItAsAsked)
 {

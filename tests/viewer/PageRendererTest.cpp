@@ -1,5 +1,6 @@
 #include "viewer/PageRenderer.h"
 
+#include "../support/PageTextCases.h"
 #include "package/Cp1251.h"
 
 #include <gtest/gtest.h>
@@ -16,14 +17,16 @@ struct SubstitutionCase {
 
 class Substitution : public testing::TestWithParam<SubstitutionCase> {};
 
-// Goes the whole way a page goes: Windows-1251 bytes in, Unicode text out.
+// Goes the whole way a page goes: Windows-1251 bytes in, Unicode text out. A Russian or one-letter
+// Latin name ("x") takes the one-pass route, names holding the words' letters go row by row. The
+// pages here have no line end of their own, so each comes out with the CR LF its one line gets.
 TEST_P(Substitution, RewritesPageAsStored)
 {
     const SubstitutionCase& row = GetParam();
     const QByteArray stored = kvq::cp1251::encode(QString::fromUtf8(row.page));
     const kvq::PageRenderer renderer(QString::fromUtf8(row.readerName),
                                      QString::fromUtf8(row.executablePath));
-    EXPECT_EQ(renderer.render(stored), QString::fromUtf8(row.expected));
+    EXPECT_EQ(renderer.render(stored), QString::fromUtf8(row.expected) + QStringLiteral("\r\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,9 +79,31 @@ INSTANTIATE_TEST_SUITE_P(
                          "/srv/navpic/mainpic-topfon",
                          "<img src=\"res:///srv/navpic/mainpic-topfon/im000\"> "
                          "res:///srv/navpic/mainpic-topfon/navpic"},
-        SubstitutionCase{"page_without_anything", "<html><body>Текст</body></html>\r\n", "x", "/b",
-                         "<html><body>Текст</body></html>\r\n"}),
+        SubstitutionCase{"page_without_anything", "<html><body>Текст</body></html>", "x", "/b",
+                         "<html><body>Текст</body></html>"},
+        SubstitutionCase{"topfon_split_by_navfonpic", "topfonavfonpic", "x", "/b", "topfores:///b/navfonpic"},
+        SubstitutionCase{"topfon_sharing_its_n_with_navpic", "TOPFONAVPIC", "x", "/b",
+                         "res:///b/topfores:///b/navpic"},
+        SubstitutionCase{"picture_words_around_the_name", "nav<KvqUser>pic top<KvqUser>fon", "Ян", "/b",
+                         "navЯнpic topЯнfon"},
+        SubstitutionCase{"words_joined_by_an_empty_name", "nav<KvqUser>pic", "", "/b", "res:///b/navpic"},
+        SubstitutionCase{"table_bytes_and_pictures", "«<img src=\"im001\">» — №1", "Ёлка", "/b",
+                         "«<img src=\"res:///b/im001\">» — №1"}),
     [](const auto& row) { return row.param.label; });
+
+// The renderer cuts the page and ends its lines as LoadPageText does, on either route.
+class RenderedLines : public testing::TestWithParam<kvq::test::PageTextCase> {};
+
+TEST_P(RenderedLines, MatchLoadPageText)
+{
+    const QString loaded = kvq::cp1251::decode(GetParam().loaded);
+    for (const char* name : {"Мария", "Imran"}) {
+        EXPECT_EQ(kvq::PageRenderer(QString::fromUtf8(name), "/b").render(GetParam().stored), loaded) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderedLines, testing::ValuesIn(kvq::test::pageTextCases),
+                         [](const auto& row) { return row.param.label; });
 
 TEST(ResourceAddress, EncodesThePathAndKeepsTheName)
 {
