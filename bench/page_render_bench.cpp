@@ -1,8 +1,8 @@
 // Rendering a page (reading it from the package, decoding it and putting in the reader's name and the
 // picture addresses) against a plain copy of the same bytes, for pages of 10 KB, 100 KB and 1 MB.
-// Prints the ratio of the medians per size (goal: at most 5) and the time per KB, which should stay
-// flat as pages grow. The reader's name is Russian, so the page goes in one pass; a Latin name that
-// could take part in a match sends it row by row, which is shown beside it.
+// Prints per size the median over rounds of the ratio within a round (goal: at most 5) and the time
+// per KB, which should stay flat as pages grow. The reader's name is Russian, so the page goes in one pass; a
+// Latin name that could take part in a match sends it row by row, which is shown beside it.
 
 #include "package/Cp1251.h"
 #include "package/Package.h"
@@ -42,6 +42,12 @@ QByteArray makePage(qsizetype size)
     return cp1251::encode(html);
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 template <typename F> double medianMicros(int runs, F&& work)
 {
     std::vector<double> times;
@@ -52,8 +58,7 @@ template <typename F> double medianMicros(int runs, F&& work)
         work();
         times.push_back(double(t.nsecsElapsed()) / 1000.0);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 } // namespace
@@ -84,33 +89,32 @@ int main()
         // Made once, as the navigation handler keeps its renderer while the name and the path stay.
         const PageRenderer renderer(readerName, bookPath);
         const PageRenderer rowByRowRenderer(latinName, bookPath);
-        double copy = 0;
-        double render = 0;
-        double rowByRow = 0;
-        constexpr int rounds = 5;
-        // Interleaved, so that machine noise hits both alike.
+        const QString pageName = QStringLiteral("p1"); // as the handler has it, from the address
+        // Interleaved rounds, and the ratio taken within each round: the machine's speed drifts
+        // over seconds, and a slow spell hits the decoding harder than the copy.
+        constexpr int rounds = 9;
+        std::vector<double> copy, render, rowByRow, ratio, rowByRowRatio;
         for (int round = 0; round < rounds; ++round) {
-            copy += medianMicros(size.runs, [&] {
+            copy.push_back(medianMicros(size.runs, [&] {
                 const QByteArray bytes(stored.data(), stored.size());
                 sink += bytes.size();
-            });
-            render += medianMicros(size.runs, [&] {
-                const QString text = renderer.render(resources.pageBytes("p1"));
+            }));
+            render.push_back(medianMicros(size.runs, [&] {
+                const QString text = renderer.render(resources.pageBytes(pageName));
                 sink += text.size();
-            });
-            rowByRow += medianMicros(size.runs, [&] {
-                const QString text = rowByRowRenderer.render(resources.pageBytes("p1"));
+            }));
+            rowByRow.push_back(medianMicros(size.runs, [&] {
+                const QString text = rowByRowRenderer.render(resources.pageBytes(pageName));
                 sink += text.size();
-            });
+            }));
+            ratio.push_back(render.back() / copy.back());
+            rowByRowRatio.push_back(rowByRow.back() / copy.back());
         }
-        copy /= rounds;
-        render /= rounds;
-        rowByRow /= rounds;
         const double kilobytes = double(stored.size()) / 1024.0;
-        std::printf("  %-6s  copy %7.1f us  render %7.1f us  ratio %5.2f (goal <= 5)  %5.3f us/KB  |  "
+        std::printf("  %-6s  copy %7.2f us  render %7.2f us  ratio %5.2f (goal <= 5)  %5.3f us/KB  |  "
                     "row by row %8.1f us  ratio %6.1f  %5.2f us/KB\n",
-                    size.label, copy, render, render / copy, render / kilobytes, rowByRow, rowByRow / copy,
-                    rowByRow / kilobytes);
+                    size.label, median(copy), median(render), median(ratio), median(render) / kilobytes,
+                    median(rowByRow), median(rowByRowRatio), median(rowByRow) / kilobytes);
     }
     return sink > 0 ? 0 : 1;
 }

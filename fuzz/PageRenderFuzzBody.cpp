@@ -33,7 +33,8 @@ bool pageRenderOneInput(QByteArrayView data)
          {pagescan::Width::Bytewise, pagescan::Width::Bytes32, pagescan::Width::Bytes64}) {
         if (!pagescan::supported(width))
             continue;
-        const std::optional<QString> text = rewriteInOnePass(page, name, path, width);
+        const std::optional<QString> text =
+            rewriteInOnePass(page, name, QStringLiteral("res://") + path + u'/', width);
         if (!text || *text != expected)
             return false;
     }

@@ -15,24 +15,23 @@ namespace fmt = package_format;
 
 namespace {
 
-// Built in one buffer, upper-cased in place: every page view looks a page up by it.
-QString indexKey(const ResourceType& type, QStringView name)
+// The type, then the name in capitals. Short enough for a page ("P12") to need no allocation:
+// every page view looks its page up by it.
+std::u16string indexKey(const ResourceType& type, QStringView name)
 {
-    QString key;
-    key.reserve(8 + type.name().size() + name.size());
+    std::u16string key;
     if (type.isNumber()) {
-        std::array<char16_t, 5> digits{};
-        std::size_t count = 0;
-        for (unsigned value = type.id(); count == 0 || value > 0; value /= 10)
-            digits[count++] = char16_t(u'0' + value % 10);
-        key.append(u'#');
-        while (count > 0)
-            key.append(QChar(digits[--count]));
+        key.push_back(u'#');
+        key.push_back(char16_t(type.id()));
     } else {
-        key.append(type.name());
+        key.push_back(u'$');
+        for (const QChar c : type.name())
+            key.push_back(c.unicode());
     }
-    key.append(QChar(0x1F)).append(name);
-    return std::move(key).toUpper();
+    key.push_back(u'\x1F');
+    for (const QChar c : name)
+        key.push_back(c.toUpper().unicode());
+    return key;
 }
 
 } // namespace
@@ -179,11 +178,11 @@ void Package::parse(const QByteArrayView file)
 
 const PackageEntry* Package::find(const ResourceType& type, QStringView name) const
 {
-    const auto it = m_index.constFind(indexKey(type, name));
-    if (it == m_index.constEnd())
+    const auto it = m_index.find(indexKey(type, name));
+    if (it == m_index.end())
         return nullptr;
     const PackageEntry* chosen = nullptr;
-    for (const std::size_t i : *it) {
+    for (const std::size_t i : it->second) {
         const PackageEntry& entry = m_entries[i];
         if (entry.language == LANG_NEUTRAL)
             return &entry;

@@ -4,10 +4,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class QFile;
@@ -64,7 +65,7 @@ private:
     const uchar* m_package = nullptr; // first byte of the package
     std::uint64_t m_shellSize = 0;
     std::vector<PackageEntry> m_entries;
-    QHash<QString, std::vector<std::size_t>> m_index;
+    std::unordered_map<std::u16string, std::vector<std::size_t>> m_index;
     mutable std::vector<char> m_verified;
 };
 

@@ -10,6 +10,7 @@ namespace kvq {
 
 PageRenderer::PageRenderer(QString readerName, QString executablePath)
     : m_readerName(std::move(readerName)), m_encodedPath(encodePath(executablePath)),
+      m_addressPrefix(QStringLiteral("res://") + m_encodedPath + u'/'),
       m_onePass(nameStaysOutOfMatches(m_readerName))
 {
 }
@@ -17,7 +18,7 @@ PageRenderer::PageRenderer(QString readerName, QString executablePath)
 QString PageRenderer::render(QByteArrayView storedPage) const
 {
     if (m_onePass) {
-        if (std::optional<QString> text = rewriteInOnePass(storedPage, m_readerName, m_encodedPath))
+        if (std::optional<QString> text = rewriteInOnePass(storedPage, m_readerName, m_addressPrefix))
             return std::move(*text);
     }
     return rewriteRowByRow(Resources::withCrLfLineEnds(Resources::untilNul(storedPage)), m_readerName,

@@ -26,6 +26,7 @@ public:
 private:
     QString m_readerName;
     QString m_encodedPath;
+    QString m_addressPrefix;
     bool m_onePass;
 };
 

@@ -35,10 +35,10 @@ constexpr std::string_view placeholder = "<kvquser>";
 // is every match in the stored text, except such a topfon, each with the address put in front.
 class OnePass final : public pagescan::FlagHandler {
 public:
-    OnePass(QByteArrayView page, QStringView name, QStringView path, pagescan::Width width)
+    OnePass(QByteArrayView page, QStringView name, QStringView addressPrefix, pagescan::Width width)
         : m_width(width), m_in(reinterpret_cast<const unsigned char*>(page.data())), m_size(page.size()),
-          m_storedSize(page.size()), m_name(name), m_path(path),
-          m_eventRoom(std::max(name.size(), 8 + path.size() + qsizetype(navfonpic.lower.size())))
+          m_storedSize(page.size()), m_name(name), m_address(addressPrefix),
+          m_eventRoom(std::max(name.size(), addressPrefix.size() + qsizetype(navfonpic.lower.size())))
     {
     }
 
@@ -174,12 +174,7 @@ private:
         return true;
     }
 
-    void putAddress()
-    {
-        put(u"res://");
-        put(m_path);
-        put(u'/');
-    }
+    void putAddress() { put(m_address); }
     void put(char16_t unit) { m_base[m_written++] = unit; }
     void put(QStringView text)
     {
@@ -202,7 +197,7 @@ private:
     qsizetype m_size; // up to the first NUL, once it is seen
     qsizetype m_storedSize;
     QStringView m_name;
-    QStringView m_path;
+    QStringView m_address; // what goes in front of a match
     qsizetype m_eventRoom;
     QString m_out;
     char16_t* m_base = nullptr;

@@ -20,6 +20,7 @@ bool nameStaysOutOfMatches(QStringView readerName);
 // lines with CR LF and rewriting row by row. Gives nothing if the page leads it somewhere that equality is
 // not assured; the caller then goes row by row.
 std::optional<QString> rewriteInOnePass(QByteArrayView storedPage, QStringView readerName,
-                                        QStringView encodedPath, pagescan::Width width = pagescan::widest());
+                                        QStringView addressPrefix,
+                                        pagescan::Width width = pagescan::widest());
 
 } // namespace kvq

@@ -8,6 +8,7 @@
 #include "platform/Error.h"
 #include "viewer/PageDocument.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <optional>
 

@@ -104,7 +104,8 @@ TEST(OnePass, GivesWhatTheRowsGive)
         for (const Width width : {Width::Bytewise, Width::Bytes32, Width::Bytes64}) {
             if (!kvq::pagescan::supported(width))
                 continue;
-            const std::optional<QString> text = kvq::rewriteInOnePass(page, name, path, width);
+            const std::optional<QString> text =
+                kvq::rewriteInOnePass(page, name, QStringLiteral("res://") + path + u'/', width);
             ASSERT_TRUE(text.has_value())
                 << "round " << round << ": " << page.toPercentEncoding().constData();
             ASSERT_EQ(*text, expected) << "round " << round << ", width " << int(width) << ": "
@@ -120,7 +121,8 @@ TEST(OnePass, GrowsForPagesOfInsertions)
     const QString name(200, u'Я');
     const QString path(300, u'd');
     const QString expected = kvq::rewriteRowByRow(kvq::Resources::withCrLfLineEnds(page), name, path);
-    const std::optional<QString> text = kvq::rewriteInOnePass(page, name, path);
+    const std::optional<QString> text =
+        kvq::rewriteInOnePass(page, name, QStringLiteral("res://") + path + u'/');
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(text->size(), expected.size());
     EXPECT_EQ(*text, expected);
