@@ -28,6 +28,7 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 using namespace kvq;
@@ -52,16 +53,22 @@ QByteArray jpeg(int seed)
     return bytes;
 }
 
+QString loadedTitle(int number)
+{
+    return QStringLiteral("page %1 loaded").arg(number);
+}
+
 // A page of about 20 KB with three pictures and a link to the other page. `link` and `picture` give
 // how the page names the other page and its pictures: by resource name in the book, by file name on
-// disk.
+// disk. When the page and its pictures have loaded, its title says so.
 QByteArray pageText(int number, const QString& link, const QString& pictureSuffix)
 {
     QString html = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                                  "charset=windows-1251\"></head><body><h1>Страница %1</h1>"
+                                  "charset=windows-1251\"><script>addEventListener('load', function () "
+                                  "{ document.title = '%3'; });</script></head><body><h1>Страница %1</h1>"
                                   "<a id=\"next\" href=\"%2\">дальше</a>")
                        .arg(number)
-                       .arg(link);
+                       .arg(link, loadedTitle(number));
     for (int i = 0; i < Pictures; ++i)
         html += QStringLiteral("<img src=\"im%1%2\">")
                     .arg(number * 10 + i, 3, 10, QLatin1Char('0'))
@@ -72,27 +79,30 @@ QByteArray pageText(int number, const QString& link, const QString& pictureSuffi
     return cp1251::encode(html + QStringLiteral("</body></html>"));
 }
 
-// Clicks the page's link and waits for the next page to finish loading; microseconds.
-double clickNext(QWebEnginePage* page)
+// Clicks the page's link and waits until the next page and its pictures have loaded, as the page's
+// own load event reports it; microseconds. The engine's load signal is not used: after a link that
+// the view cancels and replaces with a load of its own, it now and then reports the load as aborted
+// although the page goes on to load in full.
+double clickNext(QWebEnginePage* page, int nextPage, const char* side)
 {
     QEventLoop loop;
-    bool done = false;
-    const auto connection = QObject::connect(page, &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
-        if (ok) {
-            done = true;
-            loop.quit();
-        }
-    });
+    const QString expected = loadedTitle(nextPage);
+    const auto connection =
+        QObject::connect(page, &QWebEnginePage::titleChanged, &loop, [&](const QString& title) {
+            if (title == expected)
+                loop.quit();
+        });
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
     page->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
-    if (!done)
-        loop.exec();
+    loop.exec();
     const double micros = double(timer.nsecsElapsed()) / 1000.0;
     QObject::disconnect(connection);
-    if (!done)
-        std::fprintf(stderr, "a page did not finish loading\n");
+    if (page->title() != expected) {
+        std::fprintf(stderr, "%s: page %d did not load\n", side, nextPage);
+        std::exit(1);
+    }
     return micros;
 }
 
@@ -188,8 +198,9 @@ int main(int argc, char** argv)
     std::vector<double> bareTimes;
     // Interleaved, so that machine noise hits both alike.
     for (int i = 0; i < warmUp + clicks; ++i) {
-        const double viewer = clickNext(adapter.page());
-        const double bare = clickNext(&barePage);
+        const int nextPage = i % 2 == 0 ? 2 : 1; // the pages link to each other, from page 1 on
+        const double viewer = clickNext(adapter.page(), nextPage, "page viewer");
+        const double bare = clickNext(&barePage, nextPage, "bare view");
         if (i >= warmUp) {
             viewerTimes.push_back(viewer);
             bareTimes.push_back(bare);

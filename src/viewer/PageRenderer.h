@@ -11,8 +11,8 @@ class PageRenderer {
 public:
     PageRenderer(QString readerName, QString executablePath);
 
-    // The page as the package stores it (Windows-1251) in, the text for its document out: the text
-    // cut at its first NUL, every line ended by CR LF, the placeholder replaced by the reader's name, then
+    // The page as the package stores it (Windows-1251) in, the text for its document out: cut at
+    // its first NUL, every line ended by CR LF, the placeholder replaced by the reader's name, then
     // every picture given its address, row by row in their order. A name that cannot take part in
     // a match (any Russian name) lets all of it happen in one pass over the page.
     QString render(QByteArrayView storedPage) const;

@@ -119,7 +119,8 @@ private:
             if (word == Outcome::NoMatch)
                 word = replace(navfonpic, at);
         } else if (first == u'p' && second == u'f') {
-            if (!matches(at - topfon.flaggedAt + 5, navfonpic.lower))
+            const qsizetype lastLetter = at - topfon.flaggedAt + qsizetype(topfon.lower.size()) - 1;
+            if (!matches(lastLetter, navfonpic.lower))
                 word = replace(topfon, at);
         } else if (first == u'v' && second == u'p') {
             word = replace(navpic, at);
@@ -218,9 +219,9 @@ bool nameStaysOutOfMatches(QStringView readerName)
 }
 
 std::optional<QString> rewriteInOnePass(QByteArrayView storedPage, QStringView readerName,
-                                        QStringView encodedPath, pagescan::Width width)
+                                        QStringView addressPrefix, pagescan::Width width)
 {
-    return OnePass(storedPage, readerName, encodedPath, width).run();
+    return OnePass(storedPage, readerName, addressPrefix, width).run();
 }
 
 } // namespace kvq
