@@ -27,8 +27,7 @@ bool pageRenderOneInput(QByteArrayView data)
         (void)PageRenderer(name, path).render(page);
         return true;
     }
-    const QString expected =
-        rewriteRowByRow(Resources::withCrLfLineEnds(Resources::untilNul(page)), name, path);
+    const QString expected = rewriteRowByRow(Resources::loadedText(page), name, path);
     for (const pagescan::Width width :
          {pagescan::Width::Bytewise, pagescan::Width::Bytes32, pagescan::Width::Bytes64}) {
         if (!pagescan::supported(width))

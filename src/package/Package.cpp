@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <array>
 #include <cstring>
 
 namespace kvq {

@@ -18,6 +18,26 @@ QByteArrayView resourceBytes(const Package& package, const ResourceType& type, c
     return package.data(*entry);
 }
 
+// A CR, an LF or a CR LF ends a line; each becomes CR LF, and a last line without an end gets one.
+QByteArray withCrLfLineEnds(QByteArrayView text)
+{
+    QByteArray result;
+    result.reserve(text.size() + text.size() / 32 + 2);
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        result.append(text.sliced(lineStart, i - lineStart)).append("\r\n");
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        lineStart = i + 1;
+    }
+    if (lineStart < text.size())
+        result.append(text.sliced(lineStart)).append("\r\n");
+    return result;
+}
+
 } // namespace
 
 bool Resources::SaveResourceToFile(const QString& type, const QString& name, const QString& fileName) const
@@ -37,7 +57,7 @@ bool Resources::SaveResourceToFile(const QString& type, const QString& name, con
 
 QByteArray Resources::LoadPageText(const QString& name) const
 {
-    return withCrLfLineEnds(untilNul(pageBytes(name)));
+    return loadedText(pageBytes(name));
 }
 
 QByteArrayView Resources::pageBytes(const QString& name) const
@@ -45,29 +65,10 @@ QByteArrayView Resources::pageBytes(const QString& name) const
     return resourceBytes(m_package, ResourceType::number(RT_HTML), name);
 }
 
-QByteArrayView Resources::untilNul(QByteArrayView stored)
+QByteArray Resources::loadedText(QByteArrayView stored)
 {
     const qsizetype nul = stored.indexOf('\0');
-    return nul >= 0 ? stored.first(nul) : stored;
-}
-
-QByteArray Resources::withCrLfLineEnds(QByteArrayView text)
-{
-    QByteArray result;
-    result.reserve(text.size() + text.size() / 32 + 2);
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        result.append(text.sliced(lineStart, i - lineStart)).append("\r\n");
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        lineStart = i + 1;
-    }
-    if (lineStart < text.size())
-        result.append(text.sliced(lineStart)).append("\r\n");
-    return result;
+    return withCrLfLineEnds(nul >= 0 ? stored.first(nul) : stored);
 }
 
 } // namespace kvq

@@ -25,12 +25,10 @@ public:
     // itself on the way. Raises as LoadPageText does.
     QByteArrayView pageBytes(const QString& name) const;
 
-    // A stored page's text: everything before its first NUL.
-    static QByteArrayView untilNul(QByteArrayView stored);
-
-    // Every line ended by CR LF: a CR, an LF or a CR LF ends a line, and a last line without an
-    // end gets one.
-    static QByteArray withCrLfLineEnds(QByteArrayView text);
+    // What LoadPageText gives for a page stored as these bytes: everything before the first NUL,
+    // each line ended by CR LF (a CR, an LF or a CR LF ends a line; a last line without an end
+    // gets one).
+    static QByteArray loadedText(QByteArrayView stored);
 
     const Package& package() const { return m_package; }
 

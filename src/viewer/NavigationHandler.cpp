@@ -87,9 +87,8 @@ void NavigationHandler::renderPage(const QString& pageName)
 const PageRenderer& NavigationHandler::renderer()
 {
     const QString path = m_executablePath();
-    if (!m_renderer || m_rendererName != m_state.ReaderName || m_rendererPath != path) {
+    if (!m_renderer || m_renderer->readerName() != m_state.ReaderName || m_rendererPath != path) {
         m_renderer.emplace(m_state.ReaderName, path);
-        m_rendererName = m_state.ReaderName;
         m_rendererPath = path;
     }
     return *m_renderer;

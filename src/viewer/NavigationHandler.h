@@ -46,7 +46,6 @@ private:
     CommandClicks m_clicks;
     // Kept while the reader's name and the book's path stay as they are.
     std::optional<PageRenderer> m_renderer;
-    QString m_rendererName;
     QString m_rendererPath;
 };
 

@@ -21,8 +21,7 @@ QString PageRenderer::render(QByteArrayView storedPage) const
         if (std::optional<QString> text = rewriteInOnePass(storedPage, m_readerName, m_addressPrefix))
             return std::move(*text);
     }
-    return rewriteRowByRow(Resources::withCrLfLineEnds(Resources::untilNul(storedPage)), m_readerName,
-                           m_encodedPath);
+    return rewriteRowByRow(Resources::loadedText(storedPage), m_readerName, m_encodedPath);
 }
 
 QString PageRenderer::resourceAddress(const QString& executablePath, const QString& name)

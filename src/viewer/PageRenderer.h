@@ -17,6 +17,8 @@ public:
     // a match (any Russian name) lets all of it happen in one pass over the page.
     QString render(QByteArrayView storedPage) const;
 
+    const QString& readerName() const { return m_readerName; }
+
     // "res://" + the book's path + "/" + name. The path is percent-encoded (all but unreserved
     // characters and "/"), so that a space, "#", "%" or a non-ASCII letter in it cannot break the
     // address; the res scheme decodes it again.

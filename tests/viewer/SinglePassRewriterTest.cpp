@@ -1,6 +1,5 @@
 #include "viewer/SinglePassRewriter.h"
 
-#include "package/Cp1251.h"
 #include "package/Resources.h"
 #include "viewer/RowByRowRewriter.h"
 
@@ -99,8 +98,7 @@ TEST(OnePass, GivesWhatTheRowsGive)
         const QByteArray page = randomPage(random);
         const QString& name = names[round % 3];
         const QString& path = paths[round % 2];
-        const QString expected = kvq::rewriteRowByRow(
-            kvq::Resources::withCrLfLineEnds(kvq::Resources::untilNul(page)), name, path);
+        const QString expected = kvq::rewriteRowByRow(kvq::Resources::loadedText(page), name, path);
         for (const Width width : {Width::Bytewise, Width::Bytes32, Width::Bytes64}) {
             if (!kvq::pagescan::supported(width))
                 continue;
@@ -120,7 +118,7 @@ TEST(OnePass, GrowsForPagesOfInsertions)
     const QByteArray page = QByteArray("\"im").repeated(5000) + QByteArray("<KvqUser>").repeated(3000);
     const QString name(200, u'Я');
     const QString path(300, u'd');
-    const QString expected = kvq::rewriteRowByRow(kvq::Resources::withCrLfLineEnds(page), name, path);
+    const QString expected = kvq::rewriteRowByRow(kvq::Resources::loadedText(page), name, path);
     const std::optional<QString> text =
         kvq::rewriteInOnePass(page, name, QStringLiteral("res://") + path + u'/');
     ASSERT_TRUE(text.has_value());
