@@ -5,9 +5,9 @@
 //          the same calls made to the Flash player's element directly in its page.
 // Prints the medians and their ratios (goal: at most 1.2). Run it under xvfb-run.
 
-#include "platform/QtAudioPlayer.h"
-#include "platform/RuffleVideoPlayer.h"
-#include "platform/WebEngineSetup.h"
+#include "shell/platform/QtAudioPlayer.h"
+#include "shell/platform/RuffleVideoPlayer.h"
+#include "shell/platform/WebEngineSetup.h"
 
 #include <QApplication>
 #include <QAudioOutput>

@@ -2,8 +2,8 @@
 // and the directory, never the entries. Builds a 1 MB and a 100 MB book with the same entries,
 // opens each and looks up every entry, and prints the ratio of the medians (goal: at most 1.05).
 
-#include "package/Package.h"
-#include "package/PackageWriter.h"
+#include "core/package/Package.h"
+#include "core/package/PackageWriter.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -4,11 +4,11 @@
 // per KB, which should stay flat as pages grow. The reader's name is Russian, so the page goes in one pass; a
 // Latin name that could take part in a match sends it row by row, which is shown beside it.
 
-#include "package/Cp1251.h"
-#include "package/Package.h"
-#include "package/PackageWriter.h"
-#include "package/Resources.h"
-#include "viewer/PageRenderer.h"
+#include "core/package/Cp1251.h"
+#include "core/package/Package.h"
+#include "core/package/PackageWriter.h"
+#include "core/package/Resources.h"
+#include "core/viewer/PageRenderer.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

@@ -3,18 +3,18 @@
 // served by the res scheme) against a bare QWebEngineView following the same link between the same
 // pages kept as files. Prints the medians and their ratio (goal: at most 1.0). Run it under xvfb-run.
 
-#include "app/RunState.h"
-#include "package/Cp1251.h"
-#include "package/Package.h"
-#include "package/PackageWriter.h"
-#include "package/Resources.h"
-#include "platform/DesktopServices.h"
-#include "platform/ErrorReporter.h"
-#include "platform/WebEngineSetup.h"
-#include "viewer/NavigationHandler.h"
-#include "viewer/PageRenderer.h"
-#include "viewer/ResSchemeHandler.h"
-#include "viewer/WebViewAdapter.h"
+#include "core/state/RunState.h"
+#include "core/package/Cp1251.h"
+#include "core/package/Package.h"
+#include "core/package/PackageWriter.h"
+#include "core/package/Resources.h"
+#include "shell/platform/DesktopServices.h"
+#include "core/platform/ErrorReporter.h"
+#include "shell/platform/WebEngineSetup.h"
+#include "core/viewer/NavigationHandler.h"
+#include "core/viewer/PageRenderer.h"
+#include "shell/web/ResSchemeHandler.h"
+#include "shell/web/WebViewAdapter.h"
 
 #include <QApplication>
 #include <QBuffer>

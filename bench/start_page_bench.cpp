@@ -5,15 +5,15 @@
 //   start_page_bench shell BOOK         run the book in this process, exit when its start page loaded
 //   start_page_bench bare DIR           load DIR/p1.html in a bare view, exit when it loaded
 
-#include "app/Shell.h"
-#include "app/ShellApplication.h"
-#include "app/TForm1.h"
-#include "package/Package.h"
-#include "package/Resources.h"
-#include "platform/WebEngineSetup.h"
-#include "viewer/DocumentSchemeHandler.h"
-#include "viewer/PageRenderer.h"
-#include "viewer/ResSchemeHandler.h"
+#include "shell/app/Shell.h"
+#include "shell/app/ShellApplication.h"
+#include "shell/windows/MainWindow.h"
+#include "core/package/Package.h"
+#include "core/package/Resources.h"
+#include "shell/platform/WebEngineSetup.h"
+#include "shell/web/DocumentSchemeHandler.h"
+#include "core/viewer/PageRenderer.h"
+#include "shell/web/ResSchemeHandler.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     }
 
     Shell shell(app, path);
-    auto* view = shell.form1().findChild<QWebEngineView*>(QStringLiteral("wb"));
+    auto* view = shell.mainWindow().findChild<QWebEngineView*>(QStringLiteral("wb"));
     QObject::connect(view, &QWebEngineView::loadFinished, [view](bool ok) {
         if (ok && view->url().scheme() == QLatin1String(DocumentSchemeHandler::scheme))
             loaded();

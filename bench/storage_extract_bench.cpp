@@ -3,7 +3,7 @@
 // extractStream against a read/write copy with the same 1 MB buffer, interleaved, and prints the
 // ratio of the medians (goal: at most 1.5).
 
-#include "package/StreamExtraction.h"
+#include "core/storage/StreamExtraction.h"
 
 #include <QElapsedTimer>
 #include <QFile>

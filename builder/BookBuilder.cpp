@@ -1,9 +1,9 @@
 #include "BookBuilder.h"
 
 #include "StorageWriter.h"
-#include "package/Package.h"
-#include "package/PackageWriter.h"
-#include "platform/Error.h"
+#include "core/package/Package.h"
+#include "core/package/PackageWriter.h"
+#include "core/platform/Error.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EditionFolder.h"
-#include "package/ResourceType.h"
+#include "core/package/ResourceType.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "EditionChecker.h"
 
-#include "package/Cp1251.h"
-#include "package/ProfileReader.h"
+#include "core/package/Cp1251.h"
+#include "core/settings/ProfileReader.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "StorageWriter.h"
 
-#include "platform/Error.h"
+#include "core/platform/Error.h"
 
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>

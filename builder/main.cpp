@@ -3,8 +3,8 @@
 #include "BookBuilder.h"
 #include "EditionChecker.h"
 #include "EditionFolder.h"
-#include "package/Package.h"
-#include "platform/Error.h"
+#include "core/package/Package.h"
+#include "core/platform/Error.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #include "PageRenderFuzzBody.h"
 
-#include "package/Resources.h"
-#include "viewer/PageRenderer.h"
-#include "viewer/RowByRowRewriter.h"
-#include "viewer/SinglePassRewriter.h"
+#include "core/package/Resources.h"
+#include "core/viewer/PageRenderer.h"
+#include "core/viewer/RowByRowRewriter.h"
+#include "core/viewer/SinglePassRewriter.h"
 
 #include <QString>
 #include <array>

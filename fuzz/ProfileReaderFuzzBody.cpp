@@ -1,9 +1,9 @@
 #include "ProfileReaderFuzzBody.h"
 
-#include "package/Cp1251.h"
-#include "package/EditionSettings.h"
-#include "package/ProfileReader.h"
-#include "platform/Error.h"
+#include "core/package/Cp1251.h"
+#include "core/settings/EditionSettings.h"
+#include "core/settings/ProfileReader.h"
+#include "core/platform/Error.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "StorageFuzzBody.h"
 
-#include "package/StreamExtraction.h"
-#include "package/ZxStorage.h"
-#include "platform/Error.h"
+#include "core/storage/StreamExtraction.h"
+#include "core/storage/CompoundStorage.h"
+#include "core/platform/Error.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,12 +14,12 @@ constexpr int MaxDepth = 8;
 constexpr int MaxStreams = 64;
 
 struct Walk {
-    TZxStorage& storage;
+    CompoundStorage& storage;
     int streams = 0;
     bool ok = true;
 };
 
-bool readWhole(TZxStgFile& file)
+bool readWhole(StorageStream& file)
 {
     char buffer[16384];
     qint64 total = 0;
@@ -37,13 +37,13 @@ bool readWhole(TZxStgFile& file)
 
 void walk(Walk& w, GsfInfile* folder, const QString& prefix, int depth)
 {
-    for (const ZxStatStg& element : ListElements(folder)) {
+    for (const StorageElementStat& element : ListElements(folder)) {
         if (!w.ok || w.streams >= MaxStreams)
             return;
         if (element.name.contains(u'\\') || element.name.isEmpty())
             continue; // a name the path syntax cannot reach
         const QString path = prefix + element.name;
-        if (element.type == ZxElementType::Storage) {
+        if (element.type == StorageElementType::Storage) {
             if (depth >= MaxDepth)
                 continue;
             GsfInfileRef sub;
@@ -52,12 +52,12 @@ void walk(Walk& w, GsfInfile* folder, const QString& prefix, int depth)
             continue;
         }
         ++w.streams;
-        const int foldersBefore = TZxStgFolder::liveCount();
-        if (std::unique_ptr<TZxStgFile> file = w.storage.OpenFile(path)) {
+        const int foldersBefore = StorageFolder::liveCount();
+        if (std::unique_ptr<StorageStream> file = w.storage.OpenFile(path)) {
             if (!readWhole(*file))
                 w.ok = false;
         }
-        if (TZxStgFolder::liveCount() != foldersBefore)
+        if (StorageFolder::liveCount() != foldersBefore)
             w.ok = false;
     }
 }
@@ -77,12 +77,12 @@ bool storageOneInput(QByteArrayView data)
     bool ok = true;
     QStringList rootStreams;
     {
-        TZxStorage storage(path, StorageMode::OpenExclusive);
+        CompoundStorage storage(path, StorageMode::OpenExclusive);
         Walk w{storage};
         walk(w, storage.stg(), QString(), 0);
         ok = w.ok;
-        for (const ZxStatStg& element : ListElements(storage.stg())) {
-            if (element.type == ZxElementType::Stream && rootStreams.size() < 4)
+        for (const StorageElementStat& element : ListElements(storage.stg())) {
+            if (element.type == StorageElementType::Stream && rootStreams.size() < 4)
                 rootStreams << element.name;
         }
     }

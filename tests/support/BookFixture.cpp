@@ -2,8 +2,8 @@
 
 #include "BookBuilder.h"
 #include "EditionFolder.h"
-#include "package/Cp1251.h"
-#include "platform/ShellFolders.h"
+#include "core/package/Cp1251.h"
+#include "core/platform/ShellFolders.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,128 @@
+#include "core/greeting/GreetingControl.h"
+
+#include "core/greeting/AudioPlayer.h"
+#include "core/greeting/VideoPlayer.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kvq {
+
+GreetingControl::Kind GreetingControl::kindOf(const QString& kindMedia)
+{
+    if (kindMedia == u"Video")
+        return Kind::Video;
+    if (kindMedia == u"Audio")
+        return Kind::Audio;
+    return Kind::None;
+}
+
+GreetingControl::GreetingControl(Kind kind, AudioPlayer& audio, VideoPlayer& video, QObject* parent)
+    : QObject(parent), m_kind(kind), m_audio(audio), m_video(video)
+{
+    Timer1.setInterval(TimerInterval);
+    connect(&Timer1, &QTimer::timeout, this, &GreetingControl::Timer1Timer);
+}
+
+void GreetingControl::playbutClick()
+{
+    detachBarHandler();
+    Timer1.start();
+    if (m_kind == Kind::Video)
+        m_video.play();
+    else if (m_kind == Kind::Audio)
+        m_audio.play();
+}
+
+void GreetingControl::pausebutClick()
+{
+    if (m_kind == Kind::Video)
+        m_video.stop();
+    else if (m_kind == Kind::Audio)
+        m_audio.pause();
+    Timer1.stop();
+    attachBarHandler();
+}
+
+void GreetingControl::stopbutClick()
+{
+    Timer1.stop();
+    attachBarHandler();
+    if (m_kind == Kind::Video)
+        m_video.stop();
+    else if (m_kind == Kind::Audio)
+        m_audio.stop();
+    moveBar(0);
+    if (m_kind == Kind::Video)
+        m_video.gotoFrame(0);
+    else if (m_kind == Kind::Audio)
+        m_audio.setPosition(0);
+}
+
+void GreetingControl::trbarChange()
+{
+    if (m_kind == Kind::Video)
+        m_video.gotoFrame(m_barPosition);
+    else if (m_kind == Kind::Audio)
+        m_audio.setPosition(m_barPosition);
+}
+
+void GreetingControl::Timer1Timer()
+{
+    detachBarHandler();
+    if (m_kind == Kind::Video) {
+        moveBar(m_video.currentFrame());
+    } else if (m_kind == Kind::Audio) {
+        const qint64 position = std::clamp<qint64>(m_audio.position(), 0, std::numeric_limits<int>::max());
+        moveBar(static_cast<int>(position));
+    }
+}
+
+void GreetingControl::closebutClick()
+{
+    // A recording that could not be opened has nothing to stop; refusing would keep the window open.
+    if (m_kind == Kind::Video)
+        m_video.stop();
+    else if (m_kind == Kind::Audio && m_audio.isOpen())
+        m_audio.stop();
+}
+
+bool GreetingControl::greetingPlaying() const
+{
+    if (m_kind == Kind::Video)
+        return m_video.isPlaying();
+    if (m_kind == Kind::Audio)
+        return m_audio.isOpen() && m_audio.mode() == AudioPlayer::Mode::Playing;
+    return false;
+}
+
+void GreetingControl::stopGreeting()
+{
+    if (!greetingPlaying())
+        return;
+    if (m_kind == Kind::Video)
+        m_video.stop();
+    else
+        m_audio.stop();
+}
+
+void GreetingControl::setBarMaximum(int maximum)
+{
+    m_barMaximum = std::max(0, maximum);
+    emit barMaximumChanged(m_barMaximum);
+    if (m_barPosition > m_barMaximum)
+        moveBar(m_barMaximum);
+}
+
+void GreetingControl::moveBar(int position)
+{
+    position = std::clamp(position, 0, m_barMaximum);
+    if (position == m_barPosition)
+        return;
+    m_barPosition = position;
+    emit barPositionChanged(position);
+    if (m_barHandlerAttached)
+        trbarChange();
+}
+
+} // namespace kvq

@@ -1,0 +1,96 @@
+#include "core/greeting/SwfFrameControl.h"
+
+#include <QtEndian>
+
+namespace kvq {
+
+namespace {
+
+// The DoAction tag, header included, that scripts/make-greeting-swf writes into its movies
+// (`make-greeting-swf --print-frame-control` prints it).
+const QByteArray FrameControlTag = QByteArray::fromRawData(
+    "\x3f\x03\xe6\x01\x00\x00\x9b\x05\x00\x00\x00\x00\x1b\x00\x96\x0c\x00\x07\x00\x00\x00\x00\x00\x5f\x72\x6f"
+    "\x6f\x74\x00\x1c\x96\x06\x00\x00\x70\x6c\x61\x79\x00\x52\x17\x96\x16\x00\x02\x00\x6b\x76"
+    "\x71\x50\x6c\x61\x79\x00\x07\x03\x00\x00\x00\x00\x66\x6c\x61\x73\x68\x00\x1c\x96\x0a\x00\x00\x65\x78\x74"
+    "\x65\x72\x6e\x61\x6c\x00\x4e\x96\x13\x00\x00\x45\x78\x74\x65\x72\x6e\x61\x6c\x49\x6e\x74"
+    "\x65\x72\x66\x61\x63\x65\x00\x4e\x96\x0d\x00\x00\x61\x64\x64\x43\x61\x6c\x6c\x62\x61\x63\x6b\x00\x52\x17"
+    "\x9b\x05\x00\x00\x00\x00\x1b\x00\x96\x0c\x00\x07\x00\x00\x00\x00\x00\x5f\x72\x6f\x6f\x74"
+    "\x00\x1c\x96\x06\x00\x00\x73\x74\x6f\x70\x00\x52\x17\x96\x16\x00\x02\x00\x6b\x76\x71\x53\x74\x6f\x70\x00"
+    "\x07\x03\x00\x00\x00\x00\x66\x6c\x61\x73\x68\x00\x1c\x96\x0a\x00\x00\x65\x78\x74\x65\x72"
+    "\x6e\x61\x6c\x00\x4e\x96\x13\x00\x00\x45\x78\x74\x65\x72\x6e\x61\x6c\x49\x6e\x74\x65\x72\x66\x61\x63\x65"
+    "\x00\x4e\x96\x0d\x00\x00\x61\x64\x64\x43\x61\x6c\x6c\x62\x61\x63\x6b\x00\x52\x17\x9b\x07"
+    "\x00\x00\x01\x00\x66\x00\x29\x00\x96\x03\x00\x00\x66\x00\x1c\x96\x0c\x00\x07\x01\x00\x00\x00\x00\x5f\x72"
+    "\x6f\x6f\x74\x00\x1c\x96\x0d\x00\x00\x67\x6f\x74\x6f\x41\x6e\x64\x53\x74\x6f\x70\x00\x52"
+    "\x17\x96\x16\x00\x02\x00\x6b\x76\x71\x47\x6f\x74\x6f\x00\x07\x03\x00\x00\x00\x00\x66\x6c\x61\x73\x68\x00"
+    "\x1c\x96\x0a\x00\x00\x65\x78\x74\x65\x72\x6e\x61\x6c\x00\x4e\x96\x13\x00\x00\x45\x78\x74"
+    "\x65\x72\x6e\x61\x6c\x49\x6e\x74\x65\x72\x66\x61\x63\x65\x00\x4e\x96\x0d\x00\x00\x61\x64\x64\x43\x61\x6c"
+    "\x6c\x62\x61\x63\x6b\x00\x52\x17\x9b\x05\x00\x00\x00\x00\x1f\x00\x96\x07\x00\x00\x5f\x72"
+    "\x6f\x6f\x74\x00\x1c\x96\x0f\x00\x00\x5f\x63\x75\x72\x72\x65\x6e\x74\x66\x72\x61\x6d\x65\x00\x4e\x3e\x96"
+    "\x17\x00\x02\x00\x6b\x76\x71\x46\x72\x61\x6d\x65\x00\x07\x03\x00\x00\x00\x00\x66\x6c\x61"
+    "\x73\x68\x00\x1c\x96\x0a\x00\x00\x65\x78\x74\x65\x72\x6e\x61\x6c\x00\x4e\x96\x13\x00\x00\x45\x78\x74\x65"
+    "\x72\x6e\x61\x6c\x49\x6e\x74\x65\x72\x66\x61\x63\x65\x00\x4e\x96\x0d\x00\x00\x61\x64\x64"
+    "\x43\x61\x6c\x6c\x62\x61\x63\x6b\x00\x52\x17\x00",
+    492);
+
+constexpr int ShowFrame = 1;
+constexpr int End = 0;
+constexpr int FileAttributes = 69;
+constexpr quint8 ActionScript3 = 0x08;
+constexpr quint32 MaxMovieSize = 256u * 1024 * 1024;
+
+// The movie's tags after its header, or an empty array when it cannot be read.
+QByteArray tagsOf(const QByteArray& movie)
+{
+    if (movie.startsWith("FWS"))
+        return movie.mid(8);
+    if (!movie.startsWith("CWS"))
+        return {};
+    const quint32 declared = qFromLittleEndian<quint32>(movie.constData() + 4);
+    // The stated size is what gets allocated: a damaged or hostile one must not take the memory.
+    if (declared < 8 || declared > MaxMovieSize)
+        return {};
+    // qUncompress wants the expected size in front of the zlib data, big-endian.
+    QByteArray framed(4, Qt::Uninitialized);
+    qToBigEndian<quint32>(declared - 8, framed.data());
+    return qUncompress(framed + movie.mid(8));
+}
+
+} // namespace
+
+QByteArray withFrameControl(const QByteArray& movie)
+{
+    if (movie.size() < 9 || static_cast<quint8>(movie.at(3)) < 8)
+        return movie;
+    const QByteArray body = tagsOf(movie);
+    if (body.isEmpty() || body.contains("kvqFrame"))
+        return movie;
+    // Frame size (a bit-packed rectangle), frame rate and frame count come before the tags.
+    const int rectBits = 5 + 4 * (static_cast<quint8>(body.at(0)) >> 3);
+    qsizetype pos = (rectBits + 7) / 8 + 4;
+    while (pos + 2 <= body.size()) {
+        const quint16 header = qFromLittleEndian<quint16>(body.constData() + pos);
+        const int code = header >> 6;
+        qsizetype length = header & 0x3F;
+        qsizetype dataAt = pos + 2;
+        if (length == 0x3F) {
+            if (dataAt + 4 > body.size())
+                return movie;
+            length = qFromLittleEndian<quint32>(body.constData() + dataAt);
+            dataAt += 4;
+        }
+        if (length > body.size() - dataAt)
+            return movie;
+        if (code == FileAttributes && length >= 1 && (static_cast<quint8>(body.at(dataAt)) & ActionScript3))
+            return movie;
+        if (code == ShowFrame || code == End) {
+            const QByteArray tags = body.left(pos) + FrameControlTag + body.mid(pos);
+            QByteArray out = QByteArray("FWS") + movie.at(3) + QByteArray(4, Qt::Uninitialized) + tags;
+            qToLittleEndian<quint32>(static_cast<quint32>(out.size()), out.data() + 4);
+            return out;
+        }
+        pos = dataAt + length;
+    }
+    return movie;
+}
+
+} // namespace kvq

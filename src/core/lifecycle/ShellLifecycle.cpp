@@ -1,0 +1,138 @@
+#include "core/lifecycle/ShellLifecycle.h"
+
+#include "core/viewer/NamePlaceholder.h"
+#include "core/package/Package.h"
+#include "core/settings/ProfileReader.h"
+#include "core/package/Resources.h"
+#include "core/storage/StreamExtraction.h"
+#include "core/storage/Workspace.h"
+#include "core/platform/FileAttributes.h"
+#include "core/state/ReaderState.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace kvq {
+
+namespace {
+const QString StorageFile = QStringLiteral("storage.kvq");
+const QString SettingsFile = QStringLiteral("settings.ini");
+const QString AdvertFile = QStringLiteral("AdvBlock.ini");
+const QString PhotoFile = QStringLiteral("author.jpg");
+const QString WordFile = QStringLiteral("word.doc");
+const QString ExcelFile = QStringLiteral("excel.xls");
+} // namespace
+
+QString ShellLifecycle::storagePath() const
+{
+    return m_state.Workspace + u'/' + StorageFile;
+}
+
+QString ShellLifecycle::defaultNotesPath() const
+{
+    return m_state.WindowsDir + u'/' + m_state.EditionId + QStringLiteral(".txt");
+}
+
+ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
+{
+    // 1. The reader's name.
+    const ReaderState::Name name = m_readerState.readReaderName();
+    m_state.ReaderName = name.readerName;
+    m_state.FirstRun = name.firstRun;
+    view.showReaderName(m_state.ReaderName);
+
+    // 2, 3. This run's workspace in the shell's own folder.
+    m_state.WindowsDir = m_dataFolder;
+    m_state.Workspace =
+        m_state.WindowsDir + u'/' + workspaceFolderName(drawWorkspaceNumber(m_random, m_state.WindowsDir));
+    CreateFolderPath(m_state.Workspace);
+    platform::setFileAttributes(m_state.Workspace, platform::FileAttribute::Hidden);
+
+    // 4, 5. The book's storage, and the edition it belongs to.
+    m_resources.SaveResourceToFile(QStringLiteral("DATA"), QStringLiteral("storage"), storagePath());
+    platform::setFileAttributes(storagePath(), platform::FileAttribute::Hidden);
+    m_state.EditionId = m_resources.package().editionId();
+
+    // 7. The edition's settings.
+    const QString settingsPath = m_state.Workspace + u'/' + SettingsFile;
+    if (!extractStream(storagePath(), SettingsFile, settingsPath))
+        return CreateOutcome::SettingsMissing;
+    platform::setFileAttributes(settingsPath, platform::FileAttribute::System);
+    readEditionSettings(ProfileReader::fromFile(settingsPath), m_state.Settings);
+    m_state.Settings.BrowserText = replaceReaderName(m_state.Settings.BrowserText, m_state.ReaderName);
+    view.showBrowserHint(m_state.Settings.BrowserText);
+    QFile::remove(settingsPath);
+
+    // 8. The author's photo.
+    extractAnnounced(m_state.Settings.Photo, QStringLiteral("author.jpg"), PhotoFile, false);
+
+    // 9. The advert block.
+    const QString advertPath = m_state.Workspace + u'/' + AdvertFile;
+    m_resources.SaveResourceToFile(QStringLiteral("DATA"), QStringLiteral("ADVBLOCK"), advertPath);
+    AdvertBlock advert = readAdvertBlock(ProfileReader::fromFile(advertPath));
+    QFile::remove(advertPath);
+    for (QString* text : {&advert.Zagolovok, &advert.String1, &advert.String2, &advert.TextLink})
+        *text = replaceReaderName(*text, m_state.ReaderName);
+    m_state.Advert = advert;
+    view.showAdvert(m_state.Advert);
+
+    // 10, 11. The attachments the settings announce.
+    if (m_state.Settings.WordFile) {
+        extractAnnounced(true, QStringLiteral("Word.doc"), WordFile, true);
+        m_state.WordPath = m_state.Workspace + u'/' + WordFile;
+    }
+    if (m_state.Settings.ExcelFile) {
+        extractAnnounced(true, QStringLiteral("Excel.xls"), ExcelFile, true);
+        m_state.ExcelPath = m_state.Workspace + u'/' + ExcelFile;
+    }
+    return CreateOutcome::Completed;
+}
+
+void ShellLifecycle::extractAnnounced(bool announced, const QString& stream, const QString& file, bool hidden)
+{
+    if (!announced)
+        return;
+    const QString target = m_state.Workspace + u'/' + file;
+    if (extractStream(storagePath(), stream, target) && hidden)
+        platform::setFileAttributes(target, platform::FileAttribute::Hidden);
+}
+
+void ShellLifecycle::personaliseTexts()
+{
+    m_state.Settings.ProektName = replaceReaderName(m_state.Settings.ProektName, m_state.ReaderName);
+    m_state.Settings.MultText = replaceReaderName(m_state.Settings.MultText, m_state.ReaderName);
+}
+
+void ShellLifecycle::close(const CloseHooks& hooks)
+{
+    const EditionSettings& s = m_state.Settings;
+    if (hooks.stopGreeting)
+        hooks.stopGreeting();
+    if (m_state.Workspace.isEmpty())
+        return; // the create phase stopped before it made a workspace: nothing of ours to delete
+    auto remove = [this](const QString& file) { QFile::remove(m_state.Workspace + u'/' + file); };
+    if (s.WordFile) {
+        if (hooks.releaseWord)
+            hooks.releaseWord();
+        remove(WordFile);
+    }
+    if (s.ExcelFile) {
+        if (hooks.releaseExcel)
+            hooks.releaseExcel();
+        remove(ExcelFile);
+    }
+    if (s.Photo)
+        remove(PhotoFile);
+    if (s.Media) {
+        if (s.KindMedia == u"Video")
+            remove(QStringLiteral("Videopr.swf"));
+        if (s.KindMedia == u"Audio")
+            remove(QStringLiteral("Audiopr.mp3"));
+    }
+    remove(StorageFile);
+    platform::setFileAttributes(m_state.Workspace, platform::FileAttribute::WorkspaceOnClose);
+    QDir().rmdir(m_state.Workspace);
+    QDir().rmdir(m_state.Workspace);
+}
+
+} // namespace kvq

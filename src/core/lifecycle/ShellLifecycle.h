@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/state/RunState.h"
+
+#include <QString>
+#include <functional>
+
+class QRandomGenerator;
+
+namespace kvq {
+
+class Resources;
+class ReaderState;
+
+// What the create phase shows as it goes, so that a step that fails leaves the window as far as
+// the steps before it brought it.
+class CreatePhaseView {
+public:
+    virtual ~CreatePhaseView() = default;
+    virtual void showReaderName(const QString& name) = 0;
+    virtual void showBrowserHint(const QString& hint) = 0;
+    virtual void showAdvert(const AdvertBlock& advert) = 0;
+};
+
+// The steps of the main window's create and close phases that are not about widgets: reading the
+// reader's state, unpacking the book into this run's workspace, reading its settings, and cleaning
+// up at the end. Errors are raised to the caller, which reports them and skips the rest.
+class ShellLifecycle {
+public:
+    ShellLifecycle(RunState& state, const Resources& resources, ReaderState& readerState, QString dataFolder,
+                   QRandomGenerator& random)
+        : m_state(state), m_resources(resources), m_readerState(readerState),
+          m_dataFolder(std::move(dataFolder)), m_random(random)
+    {
+    }
+
+    enum class CreateOutcome { Completed, SettingsMissing };
+    CreateOutcome create(CreatePhaseView& view);
+
+    // Show step 1 and 2: the reader's name goes into the title and the greeting text.
+    void personaliseTexts();
+
+    struct CloseHooks {
+        std::function<void()> stopGreeting;
+        std::function<void()> releaseWord;
+        std::function<void()> releaseExcel;
+    };
+    void close(const CloseHooks& hooks);
+
+    // The default notes file of this edition: in the shell's own folder, named after the edition.
+    QString defaultNotesPath() const;
+
+    QString storagePath() const;
+
+private:
+    void extractAnnounced(bool announced, const QString& stream, const QString& file, bool hidden);
+
+    RunState& m_state;
+    const Resources& m_resources;
+    ReaderState& m_readerState;
+    QString m_dataFolder;
+    QRandomGenerator& m_random;
+};
+
+} // namespace kvq

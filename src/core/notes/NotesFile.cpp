@@ -1,0 +1,124 @@
+#include "core/notes/NotesFile.h"
+
+#include "core/package/Cp1251.h"
+#include "core/platform/Error.h"
+#include "core/state/ReaderState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace kvq {
+
+namespace {
+
+const QByteArray Utf8Bom("\xEF\xBB\xBF");
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Creates an empty notes file where none exists; an existing one is never truncated.
+QStringList createOrLoad(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        file.close();
+        return {};
+    }
+    if (QFileInfo::exists(path))
+        return NotesFile::load(path);
+    throw Error(
+        QStringLiteral("Не удалось создать файл заметок %1 (%2).").arg(shown(path), file.errorString()));
+}
+
+} // namespace
+
+NotesFile::Settled NotesFile::settle(ReaderState& readerState, const QString& editionId,
+                                     const QString& defaultPath)
+{
+    Settled settled;
+    settled.path = readerState.settleNotesPath(editionId, defaultPath);
+    settled.lines = QFileInfo::exists(settled.path) ? load(settled.path) : createOrLoad(defaultPath);
+    return settled;
+}
+
+QStringList NotesFile::load(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw Error(QStringLiteral("Не удалось прочитать файл заметок %1 (%2).")
+                        .arg(shown(path), file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw Error(QStringLiteral("Не удалось прочитать файл заметок %1 (%2).")
+                        .arg(shown(path), file.errorString()));
+    }
+    return decode(bytes);
+}
+
+void NotesFile::save(const QString& path, const QStringList& lines)
+{
+    QSaveFile file(path);
+    const QByteArray bytes = encode(lines);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw Error(QStringLiteral("Не удалось сохранить заметки в файл %1 (%2). Заметки остались в окне.")
+                        .arg(shown(path), reason));
+    }
+}
+
+QStringList NotesFile::decode(QByteArrayView bytes)
+{
+    if (bytes.startsWith(QByteArrayView(Utf8Bom)))
+        bytes = bytes.sliced(Utf8Bom.size());
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = cp1251::decode(bytes);
+    return linesOf(text);
+}
+
+QByteArray NotesFile::encode(const QStringList& lines)
+{
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+QStringList NotesFile::linesOf(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QString NotesFile::textOf(const QStringList& lines)
+{
+    QString text = lines.join(u'\n');
+    // A last line that is empty needs its own break, or reading the text back would drop it.
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        text += u'\n';
+    return text;
+}
+
+} // namespace kvq

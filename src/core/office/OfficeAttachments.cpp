@@ -1,0 +1,120 @@
+#include "core/office/OfficeAttachments.h"
+
+#include "core/state/RunState.h"
+#include "core/platform/AutomationServer.h"
+#include "core/platform/Error.h"
+#include "core/office/AttachmentCopies.h"
+
+#include <QFileInfo>
+
+namespace kvq {
+
+struct OfficeAttachments::Kind {
+    bool EditionSettings::*setting;
+    QString RunState::*path;
+    QString progId;
+    QString collection;
+    QString notInEdition; // follows the reader's name
+    QString notInstalled;
+    QString notFound;
+    QString badFormat;
+};
+
+namespace {
+
+const OfficeAttachments::Kind Word{
+    &EditionSettings::WordFile,
+    &RunState::WordPath,
+    QStringLiteral("Word.Application"),
+    QStringLiteral("Documents"),
+    QStringLiteral(", в издании нет WORD-файла"),
+    QStringLiteral("Для открытия файла необходимо установить Microsoft Word"),
+    QStringLiteral("Word-файл не найден"),
+    QStringLiteral("Неверный формат Word-файла"),
+};
+
+const OfficeAttachments::Kind Excel{
+    &EditionSettings::ExcelFile,
+    &RunState::ExcelPath,
+    QStringLiteral("Excel.Application"),
+    QStringLiteral("Workbooks"),
+    QStringLiteral(", в издании нет EXCEL-файла"),
+    QStringLiteral("Для открытия файла необходимо установить Microsoft Excel"),
+    QStringLiteral("Excel-файл не найден"),
+    QStringLiteral("Неверный формат Excel-файла"),
+};
+
+} // namespace
+
+OfficeAttachments::OfficeAttachments(RunState& state, AutomationServer& server,
+                                     const AttachmentCopies& copies, Callbacks callbacks)
+    : m_state(state), m_server(server), m_copies(copies), m_callbacks(std::move(callbacks))
+{
+}
+
+OfficeAttachments::~OfficeAttachments() = default;
+
+void OfficeAttachments::wordbutClick()
+{
+    click(Word, m_wordApp);
+}
+
+void OfficeAttachments::excelbutClick()
+{
+    click(Excel, m_excelApp);
+}
+
+bool OfficeAttachments::WordInstalled() const
+{
+    return installed(Word);
+}
+
+bool OfficeAttachments::ExcelInstalled() const
+{
+    return installed(Excel);
+}
+
+void OfficeAttachments::releaseWord()
+{
+    m_wordApp.reset();
+}
+
+void OfficeAttachments::releaseExcel()
+{
+    m_excelApp.reset();
+}
+
+bool OfficeAttachments::installed(const Kind& kind) const
+{
+    return m_server.isRegistered(kind.progId);
+}
+
+void OfficeAttachments::click(const Kind& kind, std::unique_ptr<AutomationObject>& app)
+{
+    if (!(m_state.Settings.*kind.setting)) {
+        m_callbacks.showMessage(m_state.ReaderName + kind.notInEdition);
+        return;
+    }
+    if (!installed(kind)) {
+        m_callbacks.showMessage(kind.notInstalled);
+        return;
+    }
+    const QString& path = m_state.*kind.path;
+    if (!QFileInfo(path).isFile()) {
+        m_callbacks.showMessage(kind.notFound);
+        return;
+    }
+
+    std::unique_ptr<AutomationObject> created;
+    try {
+        created = m_server.createObject(kind.progId);
+    } catch (const Error&) {
+        throw Error(kind.badFormat); // the previous object stays referenced
+    }
+    app = std::move(created);
+    app->setVisible(true);
+    app->open(kind.collection, m_copies.place(path, m_state.EditionId, m_state.Settings.ProektName));
+    m_callbacks.minimise();
+}
+
+} // namespace kvq

@@ -1,0 +1,111 @@
+#include "core/platform/JpegDecoder.h"
+
+#include <QFile>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
+
+namespace kvq::platform {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void onError(j_common_ptr info)
+{
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    (*info->err->format_message)(info, manager->message);
+    std::longjmp(manager->jump, 1);
+}
+
+void onMessage(j_common_ptr) {} // warnings about recoverable damage are not the reader's business
+
+constexpr int MaxSide = 16384; // a picture larger than this is damage, not a photo
+
+struct Decoded {
+    unsigned char* pixels = nullptr; // malloc'ed RGBX rows, owned by the caller
+    int width = 0;
+    int height = 0;
+};
+
+// Everything between setjmp and a possible longjmp is plain C data: no destructor is skipped, and
+// the pixel buffer is released on both paths.
+bool decodePixels(const unsigned char* data, unsigned long size, Decoded& out, char* message)
+{
+    jpeg_decompress_struct info;
+    ErrorManager errors;
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onError;
+    errors.base.output_message = onMessage;
+    errors.message[0] = '\0';
+    unsigned char* volatile pixels = nullptr;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::free(pixels);
+        std::snprintf(message, JMSG_LENGTH_MAX, "%s", errors.message);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, size);
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_RGBX;
+    jpeg_start_decompress(&info);
+    const int width = int(info.output_width);
+    const int height = int(info.output_height);
+    if (width <= 0 || height <= 0 || width > MaxSide || height > MaxSide) {
+        jpeg_destroy_decompress(&info);
+        std::snprintf(message, JMSG_LENGTH_MAX, "picture of %d x %d pixels", width, height);
+        return false;
+    }
+    const std::size_t stride = std::size_t(width) * 4;
+    pixels = static_cast<unsigned char*>(std::malloc(stride * std::size_t(height)));
+    if (!pixels) {
+        jpeg_destroy_decompress(&info);
+        std::snprintf(message, JMSG_LENGTH_MAX, "out of memory");
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels + stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    out = {pixels, width, height};
+    return true;
+}
+
+} // namespace
+
+QImage decodeJpeg(QByteArrayView bytes, QString* error)
+{
+    char message[JMSG_LENGTH_MAX] = "";
+    Decoded decoded;
+    if (bytes.isEmpty() || !decodePixels(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                         static_cast<unsigned long>(bytes.size()), decoded, message)) {
+        if (error)
+            *error = bytes.isEmpty() ? QStringLiteral("пустой файл") : QString::fromLocal8Bit(message);
+        return {};
+    }
+    // The image takes the buffer over and frees it when its last copy goes.
+    return QImage(
+        decoded.pixels, decoded.width, decoded.height, decoded.width * 4, QImage::Format_RGBX8888,
+        [](void* pixels) { std::free(pixels); }, decoded.pixels);
+}
+
+QImage loadJpegFile(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return {};
+    }
+    return decodeJpeg(file.readAll(), error);
+}
+
+} // namespace kvq::platform

@@ -1,0 +1,170 @@
+#include "core/settings/ProfileReader.h"
+
+#include "core/package/Cp1251.h"
+#include "core/platform/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kvq {
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+QStringView trimBlanks(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QString fold(QStringView name)
+{
+    return name.toString().toCaseFolded();
+}
+
+QString valueOf(const QString& stored)
+{
+    QStringView value(stored);
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
+        value = value.sliced(1, value.size() - 2);
+    return value.left(ProfileReader::MaxValueLength).toString();
+}
+
+std::optional<qint32> parseHex(QStringView digits)
+{
+    if (digits.isEmpty())
+        return std::nullopt;
+    quint64 value = 0;
+    for (const QChar c : digits) {
+        const int digit = c >= u'0' && c <= u'9'   ? c.unicode() - u'0'
+                          : c >= u'a' && c <= u'f' ? c.unicode() - u'a' + 10
+                          : c >= u'A' && c <= u'F' ? c.unicode() - u'A' + 10
+                                                   : -1;
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + quint64(digit);
+        if (value > 0xFFFFFFFFu)
+            return std::nullopt;
+    }
+    return qint32(quint32(value));
+}
+
+std::optional<qint32> parseDecimal(QStringView text)
+{
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'+' || text.front() == u'-')) {
+        negative = text.front() == u'-';
+        text = text.sliced(1);
+    }
+    if (text.isEmpty())
+        return std::nullopt;
+    const qint64 limit = negative ? qint64(1) << 31 : (qint64(1) << 31) - 1;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > limit)
+            return std::nullopt;
+    }
+    return qint32(negative ? -value : value);
+}
+
+} // namespace
+
+ProfileReader ProfileReader::fromFile(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return fromBytes(file.readAll());
+}
+
+ProfileReader ProfileReader::fromBytes(QByteArrayView bytes)
+{
+    ProfileReader reader;
+    const QString text = cp1251::decode(bytes);
+    std::map<QString, QString>* section = nullptr; // null: outside any section, or in a repeated one
+    qsizetype lineStart = 0;
+    while (lineStart <= text.size()) {
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < text.size() && text[lineEnd] != u'\r' && text[lineEnd] != u'\n')
+            ++lineEnd;
+        const QStringView line = trimBlanks(QStringView(text).sliced(lineStart, lineEnd - lineStart));
+        lineStart = lineEnd + 1;
+        if (lineEnd + 1 < text.size() && text[lineEnd] == u'\r' && text[lineEnd + 1] == u'\n')
+            ++lineStart;
+
+        if (line.isEmpty() || line.front() == u';')
+            continue;
+        if (line.front() == u'[') {
+            const qsizetype close = line.indexOf(u']');
+            const QStringView name = trimBlanks(close < 0 ? line.sliced(1) : line.sliced(1, close - 1));
+            const auto [it, inserted] = reader.m_sections.try_emplace(fold(name));
+            section = inserted ? &it->second : nullptr;
+            continue;
+        }
+        if (!section)
+            continue;
+        const qsizetype equals = line.indexOf(u'=');
+        const QStringView key = trimBlanks(equals < 0 ? line : line.first(equals));
+        const QStringView value = equals < 0 ? QStringView() : trimBlanks(line.sliced(equals + 1));
+        section->try_emplace(fold(key), value.toString());
+    }
+    return reader;
+}
+
+std::optional<QString> ProfileReader::find(QStringView section, QStringView key) const
+{
+    const auto s = m_sections.find(fold(section));
+    if (s == m_sections.end())
+        return std::nullopt;
+    const auto k = s->second.find(fold(key));
+    if (k == s->second.end())
+        return std::nullopt;
+    return valueOf(k->second);
+}
+
+QString ProfileReader::readString(QStringView section, QStringView key, const QString& defaultValue) const
+{
+    return find(section, key).value_or(defaultValue);
+}
+
+int ProfileReader::readInteger(QStringView section, QStringView key, int defaultValue) const
+{
+    const std::optional<QString> text = find(section, key);
+    if (!text)
+        return defaultValue;
+    const std::optional<qint32> value = toInteger(*text);
+    if (!value)
+        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(*text));
+    return *value;
+}
+
+bool ProfileReader::readFlag(QStringView section, QStringView key) const
+{
+    const std::optional<QString> text = find(section, key);
+    if (!text)
+        return false;
+    return toInteger(*text).value_or(0) != 0;
+}
+
+std::optional<qint32> ProfileReader::toInteger(QStringView text)
+{
+    if (text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
+        return parseHex(text.sliced(2));
+    if (!text.isEmpty() && text.front() == u'$')
+        return parseHex(text.sliced(1));
+    return parseDecimal(text);
+}
+
+} // namespace kvq

@@ -1,0 +1,304 @@
+#include "core/storage/CompoundStorage.h"
+
+#include "core/storage/CompoundFileGuard.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+#include <glib-object.h>
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
+
+namespace kvq {
+namespace {
+
+int g_liveFolders = 0;
+
+QString childName(GsfInfile* storage, int index)
+{
+    const char* name = gsf_infile_name_by_index(storage, index);
+    return name ? QString::fromUtf8(name) : QString();
+}
+
+// The container finds children by their exact name; the book's names match without regard to case.
+int findChildIndex(GsfInfile* storage, const QString& name)
+{
+    if (!storage)
+        return -1;
+    const int count = gsf_infile_num_children(storage);
+    for (int i = 0; i < count; ++i) {
+        if (QString::compare(childName(storage, i), name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool isFolder(GsfInput* element)
+{
+    return GSF_IS_INFILE(element) && gsf_infile_num_children(GSF_INFILE(element)) >= 0;
+}
+
+GsfInputRef openChild(GsfInfile* storage, int index)
+{
+    return GsfInputRef(gsf_infile_child_by_index(storage, index));
+}
+
+StorageElementStat statOfChild(GsfInfile* storage, int index)
+{
+    StorageElementStat stat;
+    stat.name = childName(storage, index);
+    // A child that cannot be opened is a stream whose data is damaged: folders carry no data.
+    const GsfInputRef child = openChild(storage, index);
+    stat.type = child && isFolder(child.get()) ? StorageElementType::Storage : StorageElementType::Stream;
+    if (child && stat.type == StorageElementType::Stream)
+        stat.size = quint64(gsf_input_size(child.get()));
+    return stat;
+}
+
+// Opens a direct stream of `storage`; a folder of that name is not a stream.
+GsfInputRef openStream(GsfInfile* storage, const QString& name)
+{
+    const int index = findChildIndex(storage, name);
+    if (index < 0)
+        return {};
+    GsfInputRef child = openChild(storage, index);
+    if (!child || isFolder(child.get()))
+        return {};
+    return child;
+}
+
+// Writes a compound file with nothing but its root into the file the lock holds (the same file,
+// not a replacement, so the lock stays on it).
+bool writeEmptyCompoundFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    FILE* file = std::fopen(native.constData(), "wb");
+    if (!file)
+        return false;
+    GsfOutput* sink = gsf_output_stdio_new_FILE(native.constData(), file, FALSE);
+    if (!sink) {
+        std::fclose(file);
+        return false;
+    }
+    GsfOutfile* root = gsf_outfile_msole_new(sink);
+    bool written = false;
+    if (root) {
+        written = gsf_output_close(GSF_OUTPUT(root)); // closes the sink as well
+        g_object_unref(root);
+    } else {
+        gsf_output_close(sink);
+    }
+    g_object_unref(sink);
+    return written;
+}
+
+GsfInfileRef openCompoundFile(const QString& path)
+{
+    {
+        QFile file(path); // unbuffered: the guard reads scattered blocks, each once
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+            !CompoundFileGuard::hazard(file).isEmpty())
+            return {};
+    }
+    GError* error = nullptr;
+    GsfInputRef input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error));
+    if (error)
+        g_clear_error(&error);
+    if (!input)
+        return {};
+    GsfInfileRef root(gsf_infile_msole_new(input.get(), &error)); // takes its own reference
+    if (error)
+        g_error_free(error);
+    return root;
+}
+
+} // namespace
+
+void GObjectUnref::operator()(void* object) const
+{
+    if (object)
+        g_object_unref(object);
+}
+
+void initialiseStorageLibrary()
+{
+    gsf_init();
+}
+
+StorageNode::StorageNode(QString name, GsfInfileRef stg) : FName(std::move(name)), FStg(std::move(stg)) {}
+
+StorageNode::~StorageNode() = default;
+
+CompoundStorage::CompoundStorage(const QString& path, quint32 mode) : StorageNode(path, nullptr)
+{
+    initialiseStorageLibrary();
+    const bool create = mode == StorageMode::CreateExclusive;
+    const auto kind = (mode & StorageMode::STGM_SHARE_EXCLUSIVE) ? platform::FileLock::Kind::Exclusive
+                                                                 : platform::FileLock::Kind::Shared;
+    m_lock = platform::FileLock::tryLock(path, kind,
+                                         create ? platform::FileLock::Open::CreateIfMissing
+                                                : platform::FileLock::Open::ExistingOnly);
+    // A folder, a device or a pipe is no storage (and opening a pipe would block).
+    if (!m_lock.isLocked() || !QFileInfo(path).isFile())
+        return;
+    if (create && !writeEmptyCompoundFile(path))
+        return;
+    FStg = openCompoundFile(path);
+}
+
+CompoundStorage::~CompoundStorage()
+{
+    FStg.reset(); // close the file before others may take the lock
+}
+
+std::unique_ptr<StorageStream> CompoundStorage::OpenFile(const QString& path)
+{
+    StoragePath components;
+    SplitPath(path, components);
+    if (components.isEmpty() || !FStg)
+        return nullptr;
+    std::unique_ptr<StorageFolder> deepest;
+    if (!OpenFolders(components, int(components.size()) - 1, deepest))
+        return nullptr;
+    GsfInputRef stream = openStream(deepest ? deepest->stg() : FStg.get(), components.last());
+    if (!stream)
+        return nullptr; // `deepest` takes the folder chain with it
+    return std::make_unique<StorageStream>(std::move(stream), std::move(deepest));
+}
+
+bool CompoundStorage::OpenFolders(const StoragePath& components, int count, std::unique_ptr<StorageFolder>& deepest)
+{
+    deepest.reset();
+    count = std::clamp(count, 0, int(components.size()));
+    std::unique_ptr<StorageFolder> folder;
+    GsfInfile* current = FStg.get();
+    for (int i = 0; i < count; ++i) {
+        const QString& component = components[i];
+        StorageElementStat stat;
+        GsfInfileRef sub;
+        if (!FindElement(current, component, &stat) || stat.type != StorageElementType::Storage ||
+            !OpenSubStorage(component, current, sub))
+            return false; // `folder` frees the chain made so far, never the root
+        if (folder)
+            folder = std::make_unique<StorageFolder>(component, std::move(sub), std::move(folder));
+        else
+            folder = std::make_unique<StorageFolder>(component, std::move(sub), *this);
+        current = folder->stg();
+    }
+    deepest = std::move(folder);
+    return true;
+}
+
+StorageFolder::StorageFolder(QString name, GsfInfileRef stg, CompoundStorage& root)
+    : StorageNode(std::move(name), std::move(stg)), FParent(&root)
+{
+    ++g_liveFolders;
+}
+
+StorageFolder::StorageFolder(QString name, GsfInfileRef stg, std::unique_ptr<StorageFolder> parent)
+    : StorageNode(std::move(name), std::move(stg)), FParent(parent.get()), m_ownedParent(std::move(parent))
+{
+    ++g_liveFolders;
+}
+
+StorageFolder::~StorageFolder()
+{
+    FStg.reset(); // this folder first, then the chain above it
+    m_ownedParent.reset();
+    --g_liveFolders;
+}
+
+int StorageFolder::liveCount()
+{
+    return g_liveFolders;
+}
+
+StorageStream::StorageStream(GsfInputRef stream, std::unique_ptr<StorageFolder> folder)
+    : FFolder(std::move(folder)), m_stream(std::move(stream))
+{
+    const gsf_off_t size = m_stream ? gsf_input_size(m_stream.get()) : 0;
+    m_size = size > 0 ? qint64(size) : 0;
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+StorageStream::~StorageStream()
+{
+    m_stream.reset();
+    FFolder.reset();
+}
+
+qint64 StorageStream::readData(char* data, qint64 maxSize)
+{
+    const qint64 at = pos();
+    const qint64 count = std::min(maxSize, m_size - at);
+    if (count <= 0)
+        return 0;
+    // The library reads whole requests or nothing; ask for no more than the stream holds, so that
+    // a refusal always means a damaged or unreadable stream.
+    if (gsf_input_seek(m_stream.get(), gsf_off_t(at), G_SEEK_SET) ||
+        !gsf_input_read(m_stream.get(), size_t(count), reinterpret_cast<guint8*>(data))) {
+        setErrorString(QStringLiteral("Cannot read %1 bytes at %2").arg(count).arg(at));
+        return -1;
+    }
+    return count;
+}
+
+qint64 StorageStream::writeData(const char*, qint64)
+{
+    return -1;
+}
+
+void SplitPath(const QString& path, StoragePath& components)
+{
+    components.clear();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] != u'\\')
+            continue;
+        if (i > start)
+            components.append(path.mid(start, i - start));
+        start = i + 1;
+    }
+}
+
+bool FindElement(GsfInfile* storage, const QString& name, StorageElementStat* stat)
+{
+    const int index = findChildIndex(storage, name);
+    if (index < 0)
+        return false;
+    if (stat)
+        *stat = statOfChild(storage, index);
+    return true;
+}
+
+bool OpenSubStorage(const QString& name, GsfInfile* storage, GsfInfileRef& result)
+{
+    // `storage` may belong to `result`: hold a reference of our own while `result` is emptied.
+    GsfInfileRef keep(storage ? GSF_INFILE(g_object_ref(storage)) : nullptr);
+    result.reset();
+    const int index = findChildIndex(keep.get(), name);
+    if (index < 0)
+        return false;
+    GsfInputRef child = openChild(keep.get(), index);
+    if (!child || !isFolder(child.get()))
+        return false;
+    result.reset(GSF_INFILE(child.release()));
+    return true;
+}
+
+std::vector<StorageElementStat> ListElements(GsfInfile* storage)
+{
+    std::vector<StorageElementStat> elements;
+    const int count = storage ? gsf_infile_num_children(storage) : 0;
+    for (int i = 0; i < count; ++i)
+        elements.push_back(statOfChild(storage, i));
+    return elements;
+}
+
+} // namespace kvq

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/viewer/PageRenderer.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace kvq {
+
+class PageDocument;
+class Resources;
+struct RunState;
+
+// The buttons of the main window that a page can press by a command address.
+struct CommandClicks {
+    std::function<void()> mult;
+    std::function<void()> wordbut;
+    std::function<void()> excelbut;
+};
+
+// Decides every navigation the page view is about to make: the blank document, web and mail
+// addresses go through; command addresses press their button; everything else is a page of the
+// book, rendered from the package into the one document.
+class NavigationHandler {
+public:
+    NavigationHandler(const Resources& resources, RunState& state, std::function<QString()> executablePath,
+                      PageDocument& document, CommandClicks clicks);
+
+    // URL is the address as the view reports it; for a page request the working address is written
+    // back into it. Cancel is left as it comes for what goes through and set for everything the
+    // handler takes over. Errors (a page the book lacks, a view without a document) are raised as
+    // kvq::Error after URL, Cancel and PageLoaded were set; the document keeps what it showed.
+    void wbBeforeNavigate2(QString& URL, bool& Cancel);
+
+private:
+    void pageRequest(QString& URL, bool& Cancel);
+    QString startPageName(const QString& workingAddress) const;
+    void renderPage(const QString& pageName);
+    const PageRenderer& renderer();
+
+    const Resources& m_resources;
+    RunState& m_state;
+    std::function<QString()> m_executablePath;
+    PageDocument& m_document;
+    CommandClicks m_clicks;
+    // Kept while the reader's name and the book's path stay as they are.
+    std::optional<PageRenderer> m_renderer;
+    QString m_rendererPath;
+};
+
+} // namespace kvq

@@ -1,0 +1,121 @@
+#include "shell/app/Shell.h"
+
+#include "shell/app/ShellApplication.h"
+#include "shell/windows/MinimiseShell.h"
+#include "core/lifecycle/ShellLifecycle.h"
+#include "shell/windows/MainWindow.h"
+#include "core/package/Package.h"
+#include "core/package/Resources.h"
+#include "core/platform/DesktopAutomationServer.h"
+#include "shell/platform/DesktopServices.h"
+#include "shell/platform/PlainTextPrinter.h"
+#include "core/platform/ProcessLauncher.h"
+#include "shell/platform/QtAudioPlayer.h"
+#include "shell/platform/RuffleVideoPlayer.h"
+#include "core/platform/ShellFolders.h"
+#include "core/state/ReaderState.h"
+#include "core/office/AttachmentCopies.h"
+#include "core/office/OfficeAttachments.h"
+#include "shell/windows/AuthorWindow.h"
+#include "shell/windows/ReaderNameDialog.h"
+#include "shell/windows/NotesWindow.h"
+#include "shell/windows/GreetingWindow.h"
+#include "shell/web/ResSchemeHandler.h"
+
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QSettings>
+
+namespace kvq {
+
+// Members in the order they are made; they are destroyed the other way round, windows first.
+struct Shell::Parts {
+    Parts(ShellApplication& app, const QString& bookPath)
+        : package(Package::open(bookPath)), resScheme(package, bookPath), resources(package),
+          store(platform::readerSettingsFile(), QSettings::IniFormat), readerState(store),
+          random(QRandomGenerator::system()->generate()),
+          lifecycle(state, resources, readerState, platform::shellDataFolder(), random),
+          attachmentCopies(platform::shellDataFolder()),
+          office(state, automation, attachmentCopies,
+                 {[this](const QString& text) {
+                      QMessageBox::information(&mainWindow, QApplication::applicationDisplayName(), text);
+                  },
+                  &minimiseShell}),
+          mainWindow(MainWindow::Dependencies{app, state, resources, readerState, lifecycle, desktop, resScheme,
+                                     bookPath, office}),
+          notesWindow(NotesWindow::Dependencies{app, printer}), authorWindow(AuthorWindow::Dependencies{state, desktop, app}),
+          nameDialog(ReaderNameDialog::Dependencies{readerState, state, app, [&app, bookPath] {
+                                         // Saving a name restarts the book; this run ends without its
+                                         // close phase, so its workspace stays on disk.
+                                         platform::startProgram(bookPath);
+                                         app.requestTerminate();
+                                     }}),
+          greetingWindow(GreetingWindow::Dependencies{state, app, audioPlayer, videoPlayer, videoPlayer.view()})
+    {
+        mainWindow.setToolWindows({&notesWindow, &authorWindow, &nameDialog, &greetingWindow});
+    }
+
+    Package package;
+    ResSchemeHandler resScheme;
+    Resources resources;
+    QSettings store;
+    ReaderState readerState;
+    RunState state;
+    QRandomGenerator random;
+    ShellLifecycle lifecycle;
+    DesktopServices desktop;
+    DesktopAutomationServer automation;
+    AttachmentCopies attachmentCopies;
+    OfficeAttachments office; // outlives the windows: what a press left referenced goes at the end
+    MainWindow mainWindow;
+    platform::PlainTextPrinter printer;
+    NotesWindow notesWindow;
+    AuthorWindow authorWindow;
+    ReaderNameDialog nameDialog;
+    // The greeting's players outlive their window, which stops them at the close phase.
+    platform::QtAudioPlayer audioPlayer;
+    platform::RuffleVideoPlayer videoPlayer;
+    GreetingWindow greetingWindow;
+};
+
+Shell::Shell(ShellApplication& app, const QString& bookPath) : m_parts(std::make_unique<Parts>(app, bookPath))
+{
+}
+
+Shell::~Shell() = default;
+
+void Shell::show()
+{
+    m_parts->mainWindow.show();
+}
+
+MainWindow& Shell::mainWindow() const
+{
+    return m_parts->mainWindow;
+}
+NotesWindow& Shell::notesWindow() const
+{
+    return m_parts->notesWindow;
+}
+AuthorWindow& Shell::authorWindow() const
+{
+    return m_parts->authorWindow;
+}
+ReaderNameDialog& Shell::nameDialog() const
+{
+    return m_parts->nameDialog;
+}
+GreetingWindow& Shell::greetingWindow() const
+{
+    return m_parts->greetingWindow;
+}
+OfficeAttachments& Shell::office() const
+{
+    return m_parts->office;
+}
+const RunState& Shell::state() const
+{
+    return m_parts->state;
+}
+
+} // namespace kvq

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace kvq {
+
+class OfficeAttachments;
+class ShellApplication;
+class MainWindow;
+class NotesWindow;
+class AuthorWindow;
+class ReaderNameDialog;
+class GreetingWindow;
+
+// One running book: its package, the reader's state, the run's state and the five windows, made in
+// their order (the main window first, its create phase inside). Raises kvq::Error when the book file
+// holds no readable package.
+class Shell {
+public:
+    Shell(ShellApplication& app, const QString& bookPath);
+    ~Shell();
+
+    // Makes the main window visible: its show phase runs.
+    void show();
+
+    MainWindow& mainWindow() const;
+    NotesWindow& notesWindow() const;
+    AuthorWindow& authorWindow() const;
+    ReaderNameDialog& nameDialog() const;
+    GreetingWindow& greetingWindow() const;
+    const struct RunState& state() const;
+    OfficeAttachments& office() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+} // namespace kvq

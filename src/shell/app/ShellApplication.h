@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/lifecycle/RunControl.h"
+
+#include <QApplication>
+
+namespace kvq {
+
+// The application object. Errors that escape an event handler end that handler only: their text
+// is shown in a message box and the shell keeps running.
+class ShellApplication : public QApplication, public RunControl {
+    Q_OBJECT
+public:
+    ShellApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+    void report(const QString& text) override;
+
+    void requestTerminate() override;
+    bool terminateRequested() const override { return m_terminateRequested; }
+
+private:
+    bool m_terminateRequested = false;
+};
+
+} // namespace kvq

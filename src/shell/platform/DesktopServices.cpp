@@ -1,0 +1,16 @@
+#include "shell/platform/DesktopServices.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace kvq {
+
+bool DesktopServices::openUrl(const QString& address)
+{
+    const QUrl url(address);
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
+} // namespace kvq

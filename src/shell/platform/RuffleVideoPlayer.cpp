@@ -1,0 +1,172 @@
+#include "shell/platform/RuffleVideoPlayer.h"
+
+#include "core/platform/Error.h"
+#include "shell/platform/RufflePlayerScheme.h"
+#include "core/greeting/SwfFrameControl.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QtEndian>
+
+namespace kvq::platform {
+
+namespace {
+// How long a movie may take to be read and run its first frame.
+constexpr int LoadTimeoutMs = 20000;
+// How long one command may wait for the page.
+constexpr int CallTimeoutMs = 5000;
+// Once the frame count is known, how long to wait for the first frame's callbacks.
+constexpr int CallbackWaitMs = 3000;
+
+[[noreturn]] void fail(const QString& path, const QString& reason)
+{
+    throw Error(QStringLiteral("Не удалось открыть видео-приветствие «%1»: %2.")
+                    .arg(QDir::toNativeSeparators(path), reason));
+}
+} // namespace
+
+RuffleVideoPlayer::RuffleVideoPlayer(QObject* parent)
+    : QObject(parent), m_profile(new QWebEngineProfile(this)), m_scheme(new RufflePlayerScheme(this)),
+      m_page(new QWebEnginePage(m_profile, this)), m_view(new QWebEngineView)
+{
+    RufflePlayerScheme::registerScheme();
+    m_profile->installUrlSchemeHandler(RufflePlayerScheme::Scheme, m_scheme);
+    // The greeting speaks when the reader presses play, not only after a click inside the movie.
+    m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+RuffleVideoPlayer::~RuffleVideoPlayer()
+{
+    // The view before its page, and the page before its profile.
+    delete m_view;
+    delete m_page;
+}
+
+QVariant RuffleVideoPlayer::call(const QString& script) const
+{
+    QEventLoop wait;
+    QVariant result;
+    bool answered = false;
+    m_page->runJavaScript(script, [&](const QVariant& value) {
+        result = value;
+        answered = true;
+        wait.quit();
+    });
+    if (!answered) {
+        QTimer::singleShot(CallTimeoutMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (!answered)
+        throw Error(QStringLiteral("Видеопроигрыватель не отвечает."));
+    return result;
+}
+
+void RuffleVideoPlayer::requireMovie() const
+{
+    if (!m_loaded)
+        throw Error(QStringLiteral("Видео-приветствие не загружено."));
+}
+
+void RuffleVideoPlayer::loadMovie(const QString& path)
+{
+    m_loaded = false;
+    m_frameControlled = false;
+    m_totalFrames = 0;
+    QFile file(path);
+    if (!file.exists())
+        fail(path, QStringLiteral("файл не найден"));
+    if (!file.open(QIODevice::ReadOnly))
+        fail(path, QStringLiteral("файл не читается"));
+    const QByteArray movie = file.readAll();
+    if (movie.size() < 8 || !(movie.startsWith("FWS") || movie.startsWith("CWS") || movie.startsWith("ZWS")))
+        fail(path, QStringLiteral("это не ролик Flash"));
+    // An uncompressed movie states its own size: one cut short would play as far as it goes.
+    if (movie.startsWith("FWS") && qFromLittleEndian<quint32>(movie.constData() + 4) > quint32(movie.size()))
+        fail(path, QStringLiteral("ролик повреждён"));
+    // Movies made without the frame-control callbacks get them added, where the movie can take them.
+    m_scheme->setMovie(withFrameControl(movie));
+
+    if (!m_pageReady) {
+        QEventLoop wait;
+        bool ok = false;
+        const auto done = connect(m_page, &QWebEnginePage::loadFinished, &wait, [&](bool finished) {
+            ok = finished;
+            wait.quit();
+        });
+        QTimer::singleShot(LoadTimeoutMs, &wait, &QEventLoop::quit);
+        m_page->load(QUrl(QStringLiteral("kvqplayer://ruffle/player.html")));
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        disconnect(done);
+        if (!ok)
+            fail(path, QStringLiteral("проигрыватель не запустился"));
+        m_pageReady = true;
+    }
+    call(QStringLiteral("kvq.load('kvqplayer://movie/greeting.swf'); true"));
+
+    // The frame count comes with the movie's header; the callbacks once its first frame has run.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 framesKnownAt = -1;
+    for (;;) {
+        const QVariantMap state = call(QStringLiteral("kvq.state()")).toMap();
+        if (!state.value(QStringLiteral("failure")).toString().isEmpty())
+            fail(path, QStringLiteral("проигрыватель не смог прочитать ролик"));
+        const int frames = state.value(QStringLiteral("frames")).toInt();
+        if (frames > 0 && framesKnownAt < 0)
+            framesKnownAt = clock.elapsed();
+        m_frameControlled = state.value(QStringLiteral("controlled")).toBool();
+        if (frames > 0 && (m_frameControlled || clock.elapsed() - framesKnownAt > CallbackWaitMs)) {
+            m_totalFrames = frames;
+            break;
+        }
+        if (clock.elapsed() > LoadTimeoutMs)
+            fail(path, QStringLiteral("проигрыватель не ответил"));
+        QEventLoop pause;
+        QTimer::singleShot(20, &pause, &QEventLoop::quit);
+        pause.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    m_loaded = true;
+}
+
+void RuffleVideoPlayer::play()
+{
+    requireMovie();
+    call(QStringLiteral("kvq.play(); true"));
+}
+
+void RuffleVideoPlayer::stop()
+{
+    requireMovie();
+    call(QStringLiteral("kvq.stop(); true"));
+}
+
+void RuffleVideoPlayer::gotoFrame(int frame)
+{
+    requireMovie();
+    call(QStringLiteral("kvq.gotoFrame(%1); true").arg(frame));
+}
+
+int RuffleVideoPlayer::currentFrame() const
+{
+    requireMovie();
+    return call(QStringLiteral("kvq.currentFrame()")).toInt();
+}
+
+bool RuffleVideoPlayer::isPlaying() const
+{
+    if (!m_loaded)
+        return false;
+    return call(QStringLiteral("kvq.isPlaying()")).toBool();
+}
+
+} // namespace kvq::platform

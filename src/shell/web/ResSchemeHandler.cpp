@@ -1,0 +1,76 @@
+#include "shell/web/ResSchemeHandler.h"
+
+#include "core/package/Package.h"
+#include "core/platform/Error.h"
+#include "shell/web/DocumentSchemeHandler.h"
+
+#include <QBuffer>
+#include <QUrl>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+
+namespace kvq {
+
+ResSchemeHandler::ResSchemeHandler(const Package& package, QString executablePath, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), m_package(package), m_executablePath(std::move(executablePath))
+{
+}
+
+void ResSchemeHandler::registerSchemes()
+{
+    // Path syntax: the book's path follows "res://" directly, as in "res:///home/reader/book/im000".
+    QWebEngineUrlScheme res(scheme);
+    res.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    // Local: pages from the web cannot even ask for a book's pictures.
+    res.setFlags(QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(res);
+
+    DocumentSchemeHandler::registerScheme();
+}
+
+QByteArray ResSchemeHandler::contentType(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return QByteArrayLiteral("image/jpeg");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QByteArrayLiteral("image/gif");
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return QByteArrayLiteral("image/png");
+    return QByteArrayLiteral("text/html");
+}
+
+void ResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
+{
+    if (job->requestMethod() != "GET") {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    // Addresses carry the path percent-encoded; compare it decoded with the book's own path.
+    const QString path = job->requestUrl().path(QUrl::FullyDecoded);
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0 || QStringView(path).first(slash) != m_executablePath) {
+        job->fail(QWebEngineUrlRequestJob::RequestDenied);
+        return;
+    }
+    const PackageEntry* entry =
+        m_package.find(ResourceType::number(RT_HTML), QStringView(path).sliced(slash + 1));
+    if (!entry) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
+    }
+    QByteArrayView bytes;
+    try {
+        bytes = m_package.data(*entry);
+    } catch (const Error&) {
+        // A damaged picture shows as a missing one; the book itself stays readable.
+        job->fail(QWebEngineUrlRequestJob::RequestFailed);
+        return;
+    }
+    // The package stays mapped for the whole run, so the bytes are served in place.
+    auto* device = new QBuffer(job);
+    device->setData(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    device->open(QIODevice::ReadOnly);
+    job->reply(contentType(bytes), device);
+}
+
+} // namespace kvq

@@ -1,0 +1,184 @@
+#include "shell/web/WebViewAdapter.h"
+
+#include "shell/platform/DesktopServices.h"
+#include "core/platform/Error.h"
+#include "core/platform/ErrorReporter.h"
+#include "shell/web/ResSchemeHandler.h"
+#include "shell/web/WebPage.h"
+
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <exception>
+
+namespace kvq {
+
+namespace {
+
+const QString blank = QStringLiteral("about:blank");
+
+// Addresses the engine shows itself; any other scheme belongs to a program of the desktop.
+bool engineShows(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    return scheme == u"http" || scheme == u"https" || scheme == u"about" || scheme == u"file" ||
+           scheme == QLatin1StringView(DocumentSchemeHandler::scheme);
+}
+
+} // namespace
+
+WebViewAdapter::WebViewAdapter(QWebEngineView& view, QWebEngineUrlSchemeHandler& resHandler,
+                               DesktopServices& desktop, ErrorReporter& errors, QObject* parent)
+    : QObject(parent), m_view(&view), m_desktop(desktop), m_errors(errors), m_profile(new QWebEngineProfile)
+{
+    m_profile->installUrlSchemeHandler(ResSchemeHandler::scheme, &resHandler);
+    m_profile->installUrlSchemeHandler(DocumentSchemeHandler::scheme, &m_document);
+
+    m_page = std::make_unique<WebPage>(
+        m_profile.get(), [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+            return acceptNavigation(url, type, isMainFrame);
+        });
+    QWebEngineSettings* settings = m_page->settings();
+    // Mail and other desktop addresses must reach acceptNavigation too; it never lets the engine
+    // start a desktop program itself.
+    settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
+    // A page opened from a file of the disk gets no way into the reader's other files.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    connect(m_page.get(), &QWebEnginePage::newWindowRequested, this, &WebViewAdapter::newWindowRequested);
+
+    view.setPage(m_page.get());
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { emit contextMenuRequested(m_view->mapToGlobal(pos)); });
+}
+
+WebViewAdapter::~WebViewAdapter()
+{
+    if (m_view && m_view->page() == m_page.get())
+        m_view->setPage(nullptr);
+}
+
+QWebEnginePage* WebViewAdapter::page() const
+{
+    return m_page.get();
+}
+
+QString WebViewAdapter::selectedText() const
+{
+    return m_page->selectedText();
+}
+
+QString WebViewAdapter::reportedAddress(const QUrl& url)
+{
+    const QUrl document = DocumentSchemeHandler::documentUrl();
+    if (url.scheme() != document.scheme() || url.host() != document.host())
+        return url.toString();
+    // Relative to the one document, whose address the handler knows as "about:blank".
+    QString rest = url.path(QUrl::FullyDecoded).mid(1);
+    if (url.hasQuery())
+        rest += u'?' + url.query(QUrl::FullyDecoded);
+    if (url.hasFragment())
+        rest += u'#' + url.fragment(QUrl::FullyDecoded);
+    return blank + rest;
+}
+
+void WebViewAdapter::navigate(const QString& address)
+{
+    QString URL = address;
+    if (askHandler(URL, ErrorTiming::Now))
+        return;
+    if (URL == blank) {
+        close();
+        m_document.setText(QString());
+        m_hasDocument = true;
+        scheduleLoad(DocumentSchemeHandler::documentUrl());
+        return;
+    }
+    const QUrl url(URL);
+    if (!engineShows(url)) {
+        m_desktop.openUrl(URL);
+        return;
+    }
+    m_hasDocument = true;
+    scheduleLoad(url);
+}
+
+void WebViewAdapter::write(const QString& text)
+{
+    m_document.setText(m_writeOpen ? m_document.text() + text : text);
+    m_writeOpen = true;
+    m_hasDocument = true;
+    scheduleLoad(DocumentSchemeHandler::documentUrl());
+}
+
+bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame)
+{
+    // Only this adapter loads addresses as if typed: its own writes and what navigate() let through.
+    if (type == QWebEnginePage::NavigationTypeTyped && isMainFrame)
+        return true;
+    QString URL = reportedAddress(url);
+    if (askHandler(URL, ErrorTiming::AfterEngineCallback))
+        return false;
+    if (!engineShows(url)) {
+        m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
+        return false;
+    }
+    return true;
+}
+
+// A link with a target (or a script) asks for a new window. The book has one view: web and mail
+// addresses go to the desktop, and the book page stays; a page of the book shows in this view.
+void WebViewAdapter::newWindowRequested(QWebEngineNewWindowRequest& request)
+{
+    const QUrl url = request.requestedUrl();
+    QString URL = reportedAddress(url);
+    if (askHandler(URL, ErrorTiming::AfterEngineCallback) || URL == blank)
+        return;
+    m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
+}
+
+// Returns Cancel as the handler left it, also when it raised an error.
+bool WebViewAdapter::askHandler(QString& address, ErrorTiming timing)
+{
+    bool cancel = false;
+    if (!m_beforeNavigate)
+        return cancel;
+    try {
+        m_beforeNavigate(address, cancel);
+    } catch (const Error& error) {
+        showError(error.text(), timing);
+    } catch (const std::exception& error) {
+        showError(QString::fromLocal8Bit(error.what()), timing);
+    }
+    return cancel;
+}
+
+void WebViewAdapter::showError(const QString& text, ErrorTiming timing)
+{
+    if (timing == ErrorTiming::Now) {
+        m_errors.report(text);
+        return;
+    }
+    // A message box runs its own event loop; the engine must have finished its callback first.
+    QMetaObject::invokeMethod(
+        this, [this, text] { m_errors.report(text); }, Qt::QueuedConnection);
+}
+
+// Loads start from the event loop, not from inside an engine callback, and the latest request wins.
+void WebViewAdapter::scheduleLoad(const QUrl& url)
+{
+    m_scheduledUrl = url;
+    if (m_loadScheduled)
+        return;
+    m_loadScheduled = true;
+    QMetaObject::invokeMethod(this, &WebViewAdapter::loadScheduled, Qt::QueuedConnection);
+}
+
+void WebViewAdapter::loadScheduled()
+{
+    m_loadScheduled = false;
+    m_page->load(m_scheduledUrl);
+}
+
+} // namespace kvq

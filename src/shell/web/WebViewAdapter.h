@@ -1,0 +1,93 @@
+#pragma once
+
+#include "shell/web/DocumentSchemeHandler.h"
+#include "core/viewer/PageDocument.h"
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <functional>
+#include <memory>
+
+class QWebEngineNewWindowRequest;
+class QWebEngineProfile;
+class QWebEngineUrlSchemeHandler;
+class QWebEngineView;
+
+namespace kvq {
+
+class DesktopServices;
+class ErrorReporter;
+class WebPage;
+
+// The book's page view as the navigation handler sees it. Every navigation the engine is about to
+// make is reported to the handler first, in the form it expects: a relative link "p5" as
+// "about:blank" followed by "p5", an in-page anchor as "about:blank#name", web and mail addresses as
+// they are. The one document is served from memory under an internal address, so that relative links
+// resolve against it; writing it never comes back as a navigation.
+//
+// Errors the handler raises go to the error reporter: from navigate() at once, from the engine's own
+// navigations (a click) right after the engine has been told to cancel, never inside the engine's
+// callback.
+class WebViewAdapter : public QObject, public PageDocument {
+    Q_OBJECT
+public:
+    using BeforeNavigate = std::function<void(QString& URL, bool& Cancel)>;
+
+    // `resHandler` serves the book's pictures; the adapter installs it, with the document scheme, on
+    // a profile of its own (nothing of the session is kept on disk).
+    WebViewAdapter(QWebEngineView& view, QWebEngineUrlSchemeHandler& resHandler, DesktopServices& desktop,
+                   ErrorReporter& errors, QObject* parent = nullptr);
+    ~WebViewAdapter() override;
+
+    void setBeforeNavigate(BeforeNavigate handler) { m_beforeNavigate = std::move(handler); }
+
+    // Asks for a navigation as a click would. The handler sees the address before this returns
+    // (synchronously); a navigation it lets through is started afterwards, so the last request wins.
+    void navigate(const QString& address);
+
+    QString selectedText() const;
+    QWebEnginePage* page() const;
+
+    bool hasDocument() const override { return m_hasDocument; }
+    void close() override { m_writeOpen = false; }
+    void write(const QString& text) override;
+
+    // The address the handler is told for an address the engine is about to go to.
+    static QString reportedAddress(const QUrl& url);
+
+signals:
+    // A right click in the page; the main window shows its own menu there.
+    void contextMenuRequested(const QPoint& globalPos);
+
+private:
+    enum class ErrorTiming { Now, AfterEngineCallback };
+
+    bool acceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
+    void newWindowRequested(QWebEngineNewWindowRequest& request);
+    bool askHandler(QString& address, ErrorTiming timing);
+    void showError(const QString& text, ErrorTiming timing);
+    void scheduleLoad(const QUrl& url);
+    void loadScheduled();
+
+    // The window may delete the view before the adapter (both its children, the view made first).
+    QPointer<QWebEngineView> m_view;
+    DesktopServices& m_desktop;
+    ErrorReporter& m_errors;
+    BeforeNavigate m_beforeNavigate;
+
+    // Declared in this order so that the page goes before its profile, and the profile before the
+    // scheme handler it serves from.
+    DocumentSchemeHandler m_document;
+    std::unique_ptr<QWebEngineProfile> m_profile;
+    std::unique_ptr<WebPage> m_page;
+
+    bool m_hasDocument = false;
+    bool m_writeOpen = false;
+    QUrl m_scheduledUrl;
+    bool m_loadScheduled = false;
+};
+
+} // namespace kvq

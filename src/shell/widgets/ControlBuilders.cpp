@@ -1,0 +1,56 @@
+#include "shell/widgets/ControlBuilders.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QToolButton>
+
+namespace kvq::controls {
+
+QFont face(const QString& family, int pixels, bool bold)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void setTextColour(QWidget* control, const QColor& colour)
+{
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    control->setPalette(palette);
+}
+
+QFrame* panel(QWidget* parent, const QString& name, const QColor& colour, QRect place, bool bevel)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setAutoFillBackground(true);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, colour);
+    frame->setPalette(palette);
+    if (bevel) {
+        frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        frame->setLineWidth(1);
+    }
+    frame->setGeometry(place);
+    return frame;
+}
+
+QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& picture, QSize pictureSize,
+                           QRect place, const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIcon(QIcon(picture));
+    button->setIconSize(pictureSize);
+    button->setGeometry(place);
+    button->setToolTip(hint);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace kvq::controls

@@ -1,0 +1,45 @@
+#include "shell/widgets/HoverLabel.h"
+
+#include <QMouseEvent>
+
+namespace kvq {
+
+HoverLabel::HoverLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setMouseTracking(true);
+}
+
+void HoverLabel::setColours(const QColor& normal, const QColor& hover)
+{
+    m_normal = normal;
+    m_hover = hover;
+    setTextColour(normal);
+}
+
+void HoverLabel::setTextColour(const QColor& colour)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, colour);
+    setPalette(pal);
+}
+
+void HoverLabel::mouseMoveEvent(QMouseEvent* event)
+{
+    setTextColour(m_hover);
+    QLabel::mouseMoveEvent(event);
+}
+
+void HoverLabel::leaveEvent(QEvent* event)
+{
+    setTextColour(m_normal);
+    QLabel::leaveEvent(event);
+}
+
+void HoverLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+    QLabel::mouseReleaseEvent(event);
+}
+
+} // namespace kvq

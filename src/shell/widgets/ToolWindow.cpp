@@ -1,0 +1,133 @@
+#include "shell/widgets/ToolWindow.h"
+
+#include <QMouseEvent>
+#include <QPalette>
+#include <QScreen>
+#include <QWindow>
+
+// The side windows' pictures live in a resource of a static library, which is not registered by
+// itself.
+static void initSideWindowPictures()
+{
+    Q_INIT_RESOURCE(pictures);
+}
+
+namespace kvq {
+
+ToolWindow::ToolWindow(const Look& look, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_client(new QWidget(this)), m_fades(look.fades),
+      m_firstPlace(look.firstPlace)
+{
+    initSideWindowPictures();
+    setWindowTitle(look.caption);
+    setAutoFillBackground(true);
+    QPalette framePalette = palette();
+    framePalette.setColor(QPalette::Window, look.frame);
+    setPalette(framePalette);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(look.clientSize + QSize(2 * FrameWidth, 2 * FrameWidth));
+    m_client->setGeometry(FrameWidth, FrameWidth, look.clientSize.width(), look.clientSize.height());
+
+    Timer1.setInterval(FadeInterval);
+    connect(&Timer1, &QTimer::timeout, this, &ToolWindow::Timer1Timer);
+}
+
+void ToolWindow::addMoveSurface(QWidget* surface)
+{
+    surface->installEventFilter(this);
+}
+
+void ToolWindow::setOpacity(int value)
+{
+    m_opacity = value;
+    setWindowOpacity(value / 255.0);
+}
+
+void ToolWindow::Timer1Timer()
+{
+    if (m_opacity >= 255) {
+        // Opaque: the timer has nothing more to do until the next showing starts a fade.
+        Timer1.stop();
+        return;
+    }
+    setOpacity((m_opacity + FadeStep) & 0xFF);
+}
+
+void ToolWindow::showEvent(QShowEvent* event)
+{
+    if (!m_placed) {
+        m_placed = true;
+        if (m_firstPlace) {
+            move(*m_firstPlace);
+        } else if (const QScreen* s = screen()) {
+            move(s->geometry().center() - rect().center());
+        }
+    }
+    if (m_fades) {
+        setOpacity(0);
+        Timer1.start();
+    }
+    QWidget::showEvent(event);
+}
+
+void ToolWindow::showModal()
+{
+    if (m_modalLoop)
+        return; // already waiting on this window
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    show();
+    raise();
+    activateWindow();
+    loop.exec();
+    m_modalLoop = nullptr;
+    setWindowModality(Qt::NonModal);
+}
+
+void ToolWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_dragOffset.reset();
+    if (m_modalLoop)
+        m_modalLoop->quit();
+}
+
+bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* press = static_cast<QMouseEvent*>(event);
+        // A press that a control on the surface leaves unhandled (a link, a plain label) comes on to
+        // the surface as well; only a press on the surface's own area moves the window.
+        if (auto* surface = qobject_cast<QWidget*>(watched);
+            surface && surface->childAt(press->position().toPoint()))
+            break;
+        // The window system moves the window with the mouse until the button is released; where it
+        // cannot, the window follows the mouse itself.
+        if (!windowHandle() || !windowHandle()->startSystemMove())
+            m_dragOffset = press->globalPosition().toPoint() - pos();
+        emit moveStarted();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (m_dragOffset) {
+            move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - *m_dragOffset);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_dragOffset) {
+            m_dragOffset.reset();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kvq

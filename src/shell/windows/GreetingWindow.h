@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/greeting/GreetingControl.h"
+#include "shell/widgets/ToolWindow.h"
+
+class QLabel;
+class QSlider;
+class QToolButton;
+
+namespace kvq {
+
+class AudioPlayer;
+class ErrorReporter;
+class VideoPlayer;
+struct RunState;
+
+// The multimedia greeting window: the edition's audio or video greeting with play, pause and stop
+// buttons and a position bar. Shown without blocking the main window. The first show that finds the
+// greeting in the book unpacks it into the workspace and lays the window out for its kind; later
+// shows find it as it was left.
+class GreetingWindow : public ToolWindow {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        const RunState& state;
+        ErrorReporter& errors;
+        AudioPlayer& audio;
+        VideoPlayer& video;
+        // The video player's picture; the window places it, sizes it and shows or hides it.
+        QWidget* videoView;
+    };
+    explicit GreetingWindow(const Dependencies& deps, QWidget* parent = nullptr);
+
+    static constexpr QSize AudioSize{435, 280};
+    static constexpr QSize VideoSize{830, 730};
+
+    // Runs each time the window is about to be shown; it may decide the window stays closed.
+    void FormShow();
+    void closebutClick();
+    void playbutClick();
+    void pausebutClick();
+    void stopbutClick();
+    // At the main window's close, before the greeting's file is deleted.
+    void stopGreeting();
+
+    bool greetingPrepared() const { return GreetingPrepared; }
+    GreetingControl& control() { return m_control; }
+
+    void setVisible(bool visible) override;
+
+    QWidget* Panel1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QToolButton* closebut = nullptr;
+    QLabel* Label1 = nullptr;
+    QToolButton* playbut = nullptr;
+    QToolButton* pausebut = nullptr;
+    QToolButton* stopbut = nullptr;
+    QLabel* micrim = nullptr;
+    QWidget* Flash1 = nullptr;
+    QSlider* trbar = nullptr;
+
+private:
+    void prepareVideo();
+    void prepareAudio();
+    // Unpacks one greeting stream into the workspace; false, after the message, when the book lacks it.
+    bool extractGreeting(const QString& stream, const QString& missingMessage);
+    void resizeWindow(QSize outer);
+    void closeWindow();
+    void guard(void (GreetingWindow::*handler)());
+
+    const RunState& m_state;
+    ErrorReporter& m_errors;
+    AudioPlayer& m_audio;
+    VideoPlayer& m_video;
+    GreetingControl m_control;
+    bool GreetingPrepared = false;
+    // Set by a show handling that ends with the window closed.
+    bool m_closeRequested = false;
+};
+
+} // namespace kvq

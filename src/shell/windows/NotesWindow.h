@@ -1,0 +1,60 @@
+#pragma once
+
+#include "shell/widgets/ToolWindow.h"
+
+#include <QStringList>
+
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace kvq {
+
+class ErrorReporter;
+class ReaderState;
+namespace platform {
+class PlainTextPrinter;
+}
+
+// The notes window: the reader's notes of this edition in a text box, saved to the notes file when
+// the window is closed by its own button, printed on the default printer on demand.
+class NotesWindow : public ToolWindow {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        ErrorReporter& errors;
+        const platform::PlainTextPrinter& printer;
+    };
+    explicit NotesWindow(const Dependencies& deps, QWidget* parent = nullptr);
+
+    // The notes step of the main window's show phase: where the notes are kept and what they say.
+    // Raises kvq::Error when the notes file cannot be read or made.
+    void settleNotes(ReaderState& readerState, const QString& editionId, const QString& defaultPath);
+
+    const QString& notesPath() const { return NotesPath; }
+    QStringList lines() const;
+    // Puts the text after the last line of the notes, as a line of its own; an empty text gives an
+    // empty line, a text with line breaks several lines.
+    void addLine(const QString& text);
+
+    // Saves the notes and closes the window; when the save fails, says why and stays open.
+    void closebutClick();
+    void printbutClick();
+    // Prints the lines on the default printer; a printing failure is reported here and changes nothing.
+    void PrintLines(const QStringList& lines);
+
+private:
+    void setLines(const QStringList& lines);
+
+    Dependencies m_deps;
+    QString NotesPath;
+
+    QWidget* toppanel = nullptr;
+    QLabel* proektname = nullptr;
+    QToolButton* printbut = nullptr;
+    QToolButton* closebut = nullptr;
+    QWidget* Panel1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+};
+
+} // namespace kvq

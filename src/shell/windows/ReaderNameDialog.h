@@ -1,0 +1,48 @@
+#pragma once
+
+#include "shell/widgets/ToolWindow.h"
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace kvq {
+
+class ErrorReporter;
+class ReaderState;
+struct RunState;
+
+// The reader-name dialog. Saving stores the name as typed and starts the book afresh, so that the
+// new run puts the name everywhere; the cross closes it and changes nothing.
+class ReaderNameDialog : public ToolWindow {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        ReaderState& readerState;
+        RunState& state;
+        ErrorReporter& errors;
+        // Starts the book again and ends this run without its close phase.
+        std::function<void()> restartShell;
+    };
+    explicit ReaderNameDialog(const Dependencies& deps, QWidget* parent = nullptr);
+
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Dependencies m_deps;
+
+    QWidget* Panel1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+};
+
+} // namespace kvq

@@ -1,0 +1,196 @@
+#include "core/lifecycle/ShellLifecycle.h"
+
+#include "BookBuilder.h"
+#include "core/package/Cp1251.h"
+#include "core/package/Package.h"
+#include "core/package/Resources.h"
+#include "core/platform/Error.h"
+#include "core/state/ReaderState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kvq::ShellLifecycle;
+
+struct RecordingView : kvq::CreatePhaseView {
+    QString name, hint;
+    std::optional<kvq::AdvertBlock> advert;
+    void showReaderName(const QString& n) override { name = n; }
+    void showBrowserHint(const QString& h) override { hint = h; }
+    void showAdvert(const kvq::AdvertBlock& a) override { advert = a; }
+};
+
+// An edition folder written by the test, packed the way the builder packs it.
+class Edition {
+public:
+    Edition()
+    {
+        put("edition.id", "kvq-lifecycle-test\n");
+        put("p1.html", "<html>p1</html>");
+        put("advblock.ini", "[Rebrand]\r\nZagolovok=Для <KVQUSER>\r\nString1=s1\r\nString2=s2\r\n"
+                            "TextLink=Ссылка <kvquser>\r\nBrandLink=https://example.org/<KvqUser>\r\n");
+    }
+    void put(const QString& name, const QString& text) { putBytes(name, kvq::cp1251::encode(text)); }
+    void putBytes(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    kvq::Package pack() const
+    {
+        const auto folder = kvq::builder::EditionFolder::scan(dir.path());
+        return kvq::Package::fromBytes(kvq::builder::BookBuilder(folder, "kvq-lifecycle-test").buildPackage(),
+                                       "book");
+    }
+
+private:
+    QTemporaryDir dir;
+};
+
+const QString FullSettings = "[Type]\r\nProektType=Ebook\r\n[Ebook]\r\nStyle=2\r\nImages=3\r\nPages=1\r\n"
+                             "Media=1\r\nKindMedia=Audio\r\nMultText=Привет, <KvqUser>\r\n"
+                             "[Info]\r\nProektName=Книга для <KvqUser>\r\nName=Автор\r\nPhoto=1\r\n"
+                             "[Addons]\r\nWordFile=1\r\nExcelFile=1\r\n"
+                             "[Browser]\r\nLink=https://example.org\r\nText=Сайт для <kvqUSER>\r\n";
+
+class Lifecycle : public testing::Test {
+protected:
+    QTemporaryDir home;
+    QSettings store{home.filePath("Kavquill.conf"), QSettings::IniFormat};
+    kvq::ReaderState readerState{store};
+    kvq::RunState state;
+    QRandomGenerator random{42};
+    RecordingView view;
+    Edition edition;
+
+    ShellLifecycle::CreateOutcome create(const kvq::Package& package)
+    {
+        resources.emplace(package);
+        lifecycle.emplace(state, *resources, readerState, home.path(), random);
+        return lifecycle->create(view);
+    }
+    QStringList workspaceFiles() const
+    {
+        QStringList files = QDir(state.Workspace).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        return files;
+    }
+
+    std::optional<kvq::Resources> resources;
+    std::optional<ShellLifecycle> lifecycle;
+};
+
+TEST_F(Lifecycle, FullEditionUnpacksWhatItAnnouncesAndCleansUpAtClose)
+{
+    store.setValue("Name/Value", "Анна");
+    edition.put("settings.ini", FullSettings);
+    edition.putBytes("author.jpg", "jpeg");
+    edition.putBytes("Word.doc", "doc");
+    edition.putBytes("Excel.xls", "xls");
+    edition.putBytes("Audiopr.mp3", "mp3");
+    const kvq::Package package = edition.pack();
+
+    ASSERT_EQ(create(package), ShellLifecycle::CreateOutcome::Completed);
+    EXPECT_EQ(state.EditionId, "kvq-lifecycle-test");
+    EXPECT_TRUE(state.Workspace.startsWith(home.path() + "/"));
+    EXPECT_TRUE(state.Workspace.endsWith("temp"));
+    EXPECT_EQ(workspaceFiles(), (QStringList{"author.jpg", "excel.xls", "storage.kvq", "word.doc"}));
+    EXPECT_EQ(state.WordPath, state.Workspace + "/word.doc");
+    EXPECT_EQ(state.ExcelPath, state.Workspace + "/excel.xls");
+
+    EXPECT_EQ(state.Settings.Style, 2);
+    EXPECT_EQ(state.Settings.KindMedia, "Audio");
+    EXPECT_EQ(view.name, "Анна");
+    EXPECT_EQ(view.hint, "Сайт для Анна");
+    ASSERT_TRUE(view.advert);
+    EXPECT_EQ(view.advert->Zagolovok, "Для Анна");
+    EXPECT_EQ(view.advert->TextLink, "Ссылка Анна");
+    EXPECT_EQ(view.advert->BrandLink, "https://example.org/<KvqUser>"); // an address keeps its text
+
+    // The title and greeting get the name only at show time.
+    EXPECT_EQ(state.Settings.ProektName, "Книга для <KvqUser>");
+    lifecycle->personaliseTexts();
+    EXPECT_EQ(state.Settings.ProektName, "Книга для Анна");
+    EXPECT_EQ(state.Settings.MultText, "Привет, Анна");
+
+    QFile::copy(state.Workspace + "/storage.kvq", state.Workspace + "/Audiopr.mp3"); // as the greeting would
+    bool stopped = false, wordReleased = false;
+    lifecycle->close({[&] { stopped = true; },
+                      [&] {
+                          wordReleased = true;
+                          EXPECT_TRUE(
+                              QFile::exists(state.Workspace + "/word.doc")); // released before deletion
+                      },
+                      {}});
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(wordReleased);
+    EXPECT_FALSE(QFileInfo::exists(state.Workspace));
+}
+
+TEST_F(Lifecycle, EditionWithEverythingOffUnpacksOnlyTheStorage)
+{
+    edition.put("settings.ini", "[Info]\r\nProektName=Мини\r\nPhoto=0\r\n[Addons]\r\nWordFile=0\r\n");
+    edition.putBytes("author.jpg", "jpeg"); // present, but not announced
+    const kvq::Package package = edition.pack();
+    ASSERT_EQ(create(package), ShellLifecycle::CreateOutcome::Completed);
+    EXPECT_EQ(workspaceFiles(), QStringList{"storage.kvq"});
+    EXPECT_TRUE(state.WordPath.isEmpty());
+    lifecycle->close({});
+    EXPECT_FALSE(QFileInfo::exists(state.Workspace));
+}
+
+TEST_F(Lifecycle, AnnouncedFilesMissingFromTheBookAreSkippedSilently)
+{
+    edition.put("settings.ini", "[Info]\r\nPhoto=1\r\n[Addons]\r\nWordFile=1\r\nExcelFile=1\r\n");
+    edition.putBytes("Excel.xls", "xls");
+    const kvq::Package package = edition.pack();
+    ASSERT_EQ(create(package), ShellLifecycle::CreateOutcome::Completed);
+    EXPECT_EQ(workspaceFiles(), (QStringList{"excel.xls", "storage.kvq"}));
+    EXPECT_EQ(state.WordPath, state.Workspace + "/word.doc"); // set all the same, for the command's message
+    lifecycle->close({});
+    EXPECT_FALSE(QFileInfo::exists(state.Workspace));
+}
+
+TEST_F(Lifecycle, NoSettingsStopsTheCreatePhaseAndKeepsTheWorkspace)
+{
+    const kvq::Package package = edition.pack();
+    EXPECT_EQ(create(package), ShellLifecycle::CreateOutcome::SettingsMissing);
+    EXPECT_EQ(workspaceFiles(), QStringList{"storage.kvq"});
+    EXPECT_FALSE(view.advert); // nothing after the settings step ran
+}
+
+TEST_F(Lifecycle, IntegerThatIsNotOneStopsAfterItAndKeepsTheSettingsFile)
+{
+    edition.put("settings.ini", "[Type]\r\nProektType=Ebook\r\n[Ebook]\r\nStyle=abc\r\nMedia=1\r\n");
+    const kvq::Package package = edition.pack();
+    EXPECT_THROW(create(package), kvq::Error);
+    EXPECT_EQ(state.Settings.ProektType, "Ebook");
+    EXPECT_FALSE(state.Settings.Media);
+    EXPECT_EQ(workspaceFiles(), (QStringList{"settings.ini", "storage.kvq"}));
+}
+
+TEST_F(Lifecycle, TwoRunsNeverShareAWorkspace)
+{
+    edition.put("settings.ini", "[Info]\r\nProektName=x\r\n");
+    const kvq::Package package = edition.pack();
+    kvq::RunState first;
+    kvq::Resources res(package);
+    QRandomGenerator sameSeedA(7), sameSeedB(7);
+    ShellLifecycle a(first, res, readerState, home.path(), sameSeedA);
+    ASSERT_EQ(a.create(view), ShellLifecycle::CreateOutcome::Completed);
+    kvq::RunState second;
+    ShellLifecycle b(second, res, readerState, home.path(), sameSeedB);
+    ASSERT_EQ(b.create(view), ShellLifecycle::CreateOutcome::Completed);
+    EXPECT_NE(first.Workspace, second.Workspace);
+    a.close({});
+    EXPECT_TRUE(QFile::exists(second.Workspace + "/storage.kvq"));
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+// The office attachments' checks and launches, with the desktop's real program registry: the
+// programs are .desktop files of the test's own data folder, and the launched program records what
+// it was given.
+
+#include "core/office/OfficeAttachments.h"
+
+#include "support/DesktopHandlers.h"
+#include "core/state/RunState.h"
+#include "core/platform/DesktopAutomationServer.h"
+#include "core/platform/Error.h"
+#include "core/office/AttachmentCopies.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kvq::OfficeAttachments;
+using kvq::test::DesktopHandlers;
+using Program = DesktopHandlers::Program;
+
+// One column of the twins' table, as the reader meets it.
+struct Attachment {
+    const char* name;
+    const char* mimeType;
+    const char* editionFile; // the attachment of the sample edition
+    const char* workspaceFile;
+    bool kvq::EditionSettings::*setting;
+    QString kvq::RunState::*path;
+    void (OfficeAttachments::*click)();
+    bool (OfficeAttachments::*installed)() const;
+    const kvq::AutomationObject* (OfficeAttachments::*app)() const;
+    void (OfficeAttachments::*release)();
+    const char* notInEdition;
+    const char* notInstalled;
+    const char* notFound;
+    const char* badFormat;
+};
+
+const Attachment WordColumn{"Word",
+                            "application/msword",
+                            "Word.doc",
+                            "word.doc",
+                            &kvq::EditionSettings::WordFile,
+                            &kvq::RunState::WordPath,
+                            &OfficeAttachments::wordbutClick,
+                            &OfficeAttachments::WordInstalled,
+                            &OfficeAttachments::WordApp,
+                            &OfficeAttachments::releaseWord,
+                            ", в издании нет WORD-файла",
+                            "Для открытия файла необходимо установить Microsoft Word",
+                            "Word-файл не найден",
+                            "Неверный формат Word-файла"};
+
+const Attachment ExcelColumn{"Excel",
+                             "application/vnd.ms-excel",
+                             "Excel.xls",
+                             "excel.xls",
+                             &kvq::EditionSettings::ExcelFile,
+                             &kvq::RunState::ExcelPath,
+                             &OfficeAttachments::excelbutClick,
+                             &OfficeAttachments::ExcelInstalled,
+                             &OfficeAttachments::ExcelApp,
+                             &OfficeAttachments::releaseExcel,
+                             ", в издании нет EXCEL-файла",
+                             "Для открытия файла необходимо установить Microsoft Excel",
+                             "Excel-файл не найден",
+                             "Неверный формат Excel-файла"};
+
+void PrintTo(const Attachment& column, std::ostream* out)
+{
+    *out << column.name;
+}
+
+DesktopHandlers& desktop()
+{
+    static DesktopHandlers handlers; // before the first question to the desktop
+    return handlers;
+}
+
+QByteArray editionBytes(const char* file)
+{
+    QFile f(QStringLiteral(KVQ_EDITIONS_DIR "/sample/") + QLatin1String(file));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
+    return f.readAll();
+}
+
+class OfficeAttachmentsTest : public testing::TestWithParam<Attachment> {
+protected:
+    void SetUp() override
+    {
+        desktop();
+        state.ReaderName = QStringLiteral("Анна");
+        state.EditionId = QStringLiteral("kvq-office-test");
+        state.Workspace = workspace.path();
+        state.Settings.ProektName = QStringLiteral("Чайная книжка — читатель: Анна");
+        state.*column().path = workspace.filePath(QLatin1String(column().workspaceFile));
+    }
+
+    const Attachment& column() const { return GetParam(); }
+    void announce(bool on) { state.Settings.*column().setting = on; }
+    void extract()
+    {
+        QFile file(state.*column().path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(editionBytes(column().editionFile));
+    }
+    void press() { (office.*column().click)(); }
+    const kvq::AutomationObject* app() const { return (office.*column().app)(); }
+    qsizetype launchCount() const { return desktop().launches(QLatin1String(column().mimeType)).size(); }
+    QStringList copies() const
+    {
+        return QDir(copiesFor.folderFor(state.EditionId)).entryList(QDir::Files | QDir::Hidden);
+    }
+
+    QTemporaryDir workspace;
+    QTemporaryDir data;
+    kvq::RunState state;
+    kvq::DesktopAutomationServer server;
+    kvq::AttachmentCopies copiesFor{data.path()};
+    QStringList messages;
+    int minimised = 0;
+    OfficeAttachments office{state,
+                             server,
+                             copiesFor,
+                             {[this](const QString& text) { messages << text; }, [this] { ++minimised; }}};
+};
+
+// A check that fails shows its message and nothing else happens: no program, no copy, no minimising.
+struct FailedCheck {
+    const char* name;
+    bool announced;
+    Program program;
+    enum { Extracted, Missing, Folder } file;
+    enum { NotInEdition, NotInstalled, NotFound } message;
+};
+
+const FailedCheck FailedChecks[] = {
+    {"EditionHasNoneEvenWithoutProgramOrFile", false, Program::None, FailedCheck::Missing,
+     FailedCheck::NotInEdition},
+    {"EditionHasNoneWithProgramAndFile", false, Program::Recorder, FailedCheck::Extracted,
+     FailedCheck::NotInEdition},
+    {"NoProgramRegistered", true, Program::None, FailedCheck::Extracted, FailedCheck::NotInstalled},
+    {"NoProgramDecidesBeforeTheMissingFile", true, Program::None, FailedCheck::Missing,
+     FailedCheck::NotInstalled},
+    {"ExtractedFileMissing", true, Program::Recorder, FailedCheck::Missing, FailedCheck::NotFound},
+    {"FolderWhereTheFileShouldBe", true, Program::Recorder, FailedCheck::Folder, FailedCheck::NotFound},
+};
+
+class OfficeChecksTest : public OfficeAttachmentsTest {
+protected:
+    void check(const FailedCheck& row)
+    {
+        SCOPED_TRACE(row.name);
+        desktop().set(QLatin1String(column().mimeType), row.program);
+        announce(row.announced);
+        if (row.file == FailedCheck::Extracted)
+            extract();
+        if (row.file == FailedCheck::Folder) {
+            ASSERT_TRUE(QDir().mkpath(state.*column().path));
+        }
+        const qsizetype launchesBefore = launchCount();
+
+        press();
+
+        const QString expected[] = {state.ReaderName + QString::fromUtf8(column().notInEdition),
+                                    QString::fromUtf8(column().notInstalled),
+                                    QString::fromUtf8(column().notFound)};
+        EXPECT_EQ(messages, QStringList{expected[row.message]});
+        EXPECT_EQ(app(), nullptr);
+        EXPECT_EQ(minimised, 0);
+        EXPECT_TRUE(copies().isEmpty());
+        EXPECT_EQ(launchCount(), launchesBefore);
+        EXPECT_EQ((office.*column().installed)(), row.program != Program::None);
+    }
+};
+
+TEST_P(OfficeChecksTest, EachFailedCheckShowsItsMessageAndStops)
+{
+    for (const FailedCheck& row : FailedChecks) {
+        messages.clear();
+        QDir(workspace.path()).removeRecursively();
+        QDir().mkpath(workspace.path());
+        check(row);
+    }
+}
+
+TEST_P(OfficeAttachmentsTest, TwoPressesOpenTheAttachmentTwiceFromTheReadersCopy)
+{
+    desktop().set(QLatin1String(column().mimeType), Program::Recorder);
+    announce(true);
+    extract();
+    const qsizetype before = launchCount();
+
+    press();
+    const kvq::AutomationObject* first = app();
+    ASSERT_NE(first, nullptr);
+    press();
+
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(minimised, 2);
+    EXPECT_NE(app(), nullptr);
+    EXPECT_NE(app(), first); // a new object for each press
+    ASSERT_EQ(desktop().waitForLaunches(QLatin1String(column().mimeType), before + 2), before + 2);
+
+    const QByteArray original = editionBytes(column().editionFile);
+    const auto launches = desktop().launches(QLatin1String(column().mimeType));
+    for (const DesktopHandlers::Launch& launch : launches) {
+        ASSERT_EQ(launch.arguments.size(), 1) << launch.arguments.join(u' ').toStdString();
+        const QString handed = launch.arguments.first();
+        EXPECT_EQ(launch.content, original);
+        // The reader's copy, not the run's file that the close phase deletes.
+        EXPECT_NE(handed, state.*column().path);
+        EXPECT_TRUE(handed.startsWith(copiesFor.folderFor(state.EditionId) + u'/')) << handed.toStdString();
+    }
+    // The unchanged copy was handed out again rather than copied twice.
+    EXPECT_EQ(copies().size(), 1);
+
+    (office.*column().release)();
+    EXPECT_EQ(app(), nullptr);
+}
+
+TEST_P(OfficeAttachmentsTest, ProgramThatCannotStartGivesTheFormatErrorAndKeepsThePreviousObject)
+{
+    desktop().set(QLatin1String(column().mimeType), Program::Recorder);
+    announce(true);
+    extract();
+    const qsizetype launchesBefore = launchCount() + 1;
+    press();
+    const kvq::AutomationObject* previous = app();
+    ASSERT_NE(previous, nullptr);
+    ASSERT_EQ(desktop().waitForLaunches(QLatin1String(column().mimeType), launchesBefore), launchesBefore);
+
+    desktop().set(QLatin1String(column().mimeType), Program::Broken);
+    EXPECT_TRUE((office.*column().installed)()); // registered, only it cannot run
+    try {
+        press();
+        FAIL() << "no error";
+    } catch (const kvq::Error& error) {
+        EXPECT_EQ(error.text(), QString::fromUtf8(column().badFormat));
+    }
+    EXPECT_EQ(app(), previous);
+    EXPECT_EQ(minimised, 1);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(launchCount(), launchesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, OfficeAttachmentsTest, testing::Values(WordColumn, ExcelColumn),
+                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Twins, OfficeChecksTest, testing::Values(WordColumn, ExcelColumn),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace

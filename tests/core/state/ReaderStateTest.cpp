@@ -1,0 +1,103 @@
+#include "core/state/ReaderState.h"
+
+#include "core/platform/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kvq::ReaderState;
+
+class ReaderStateTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file = dir.filePath("Kavquill.conf");
+    QSettings store{file, QSettings::IniFormat};
+    ReaderState state{store};
+
+    // What another process would read from the file.
+    QVariant stored(const QString& key) const { return QSettings(file, QSettings::IniFormat).value(key); }
+};
+
+TEST_F(ReaderStateTest, FreshStoreGivesDefaultsAndWritesOnlyStartAndNotes)
+{
+    const auto name = state.readReaderName();
+    EXPECT_EQ(name.readerName, "Не задано");
+    EXPECT_TRUE(name.firstRun);
+    EXPECT_EQ(state.settleStartPage("ed-1"), "P1");
+    EXPECT_EQ(state.settleNotesPath("ed-1", "/data/kavquill/ed-1.txt"), "/data/kavquill/ed-1.txt");
+
+    EXPECT_EQ(stored("ed-1/Start").toString(), "P1");
+    EXPECT_EQ(stored("ed-1/Memofile").toString(), "/data/kavquill/ed-1.txt");
+    EXPECT_FALSE(stored("Name/Value").isValid()); // the name is only written by saving it
+}
+
+TEST_F(ReaderStateTest, EmptyValuesCountAsMissing)
+{
+    store.setValue("Name/Value", "");
+    store.setValue("ed-1/Start", "");
+    store.setValue("ed-1/Memofile", "");
+    store.sync();
+
+    EXPECT_TRUE(state.readReaderName().firstRun);
+    EXPECT_EQ(state.settleStartPage("ed-1"), "P1");
+    EXPECT_EQ(state.settleNotesPath("ed-1", "/d/ed-1.txt"), "/d/ed-1.txt");
+    EXPECT_EQ(stored("ed-1/Start").toString(), "P1");
+    EXPECT_EQ(stored("ed-1/Memofile").toString(), "/d/ed-1.txt");
+}
+
+TEST_F(ReaderStateTest, StoredValuesAreUsedAndNotRewritten)
+{
+    store.setValue("Name/Value", "Анна");
+    store.setValue("ed-1/Start", "P7");
+    store.setValue("ed-1/Memofile", "/home/anna/notes.txt");
+    store.sync();
+
+    const auto name = state.readReaderName();
+    EXPECT_EQ(name.readerName, "Анна");
+    EXPECT_FALSE(name.firstRun);
+    EXPECT_EQ(state.settleStartPage("ed-1"), "P7");
+    EXPECT_EQ(state.settleNotesPath("ed-1", "/default.txt"), "/home/anna/notes.txt");
+}
+
+TEST_F(ReaderStateTest, TwoEditionsShareTheNameButNotTheirPages)
+{
+    state.saveReaderName("Пётр");
+    state.storeBookmark("ed-a", "P4");
+    EXPECT_EQ(state.settleStartPage("ed-a"), "P4");
+    EXPECT_EQ(state.settleStartPage("ed-b"), "P1");
+    EXPECT_EQ(ReaderState(store).readReaderName().readerName, "Пётр");
+}
+
+TEST_F(ReaderStateTest, SavedEmptyNameMeansFirstRunAgain)
+{
+    state.saveReaderName("");
+    EXPECT_TRUE(stored("Name/Value").isValid());
+    EXPECT_EQ(stored("Name/Value").toString(), "");
+    EXPECT_TRUE(state.readReaderName().firstRun);
+}
+
+TEST_F(ReaderStateTest, EmptyBookmarkFallsBackToTheFirstPageNextTime)
+{
+    state.storeBookmark("ed-1", "");
+    EXPECT_EQ(state.settleStartPage("ed-1"), "P1");
+    EXPECT_EQ(stored("ed-1/Start").toString(), "P1");
+}
+
+TEST(ReaderStateWrite, FailedWriteRaisesAnError)
+{
+    // A folder where the store's file should be cannot be written, whoever runs the test.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Kavquill.conf");
+    ASSERT_TRUE(QDir().mkpath(path));
+    QSettings blocked(path, QSettings::IniFormat);
+    ReaderState state(blocked);
+    EXPECT_THROW(state.settleStartPage("ed-1"), kvq::Error);
+    EXPECT_THROW(state.saveReaderName("Анна"), kvq::Error);
+}
+
+} // namespace

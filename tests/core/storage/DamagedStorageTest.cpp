@@ -1,0 +1,265 @@
+// Damaged storages: whatever is wrong with the file, opening and reading it neither crashes nor
+// hangs; a stream either counts as missing or fails to read with an error, and streams the damage
+// does not touch still read whole.
+
+#include "support/CompoundFileSupport.h"
+#include "core/storage/CompoundFileGuard.h"
+#include "core/storage/StreamExtraction.h"
+#include "core/storage/CompoundStorage.h"
+#include "core/platform/Error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+using namespace kvq;
+using namespace Qt::StringLiterals;
+using test::CompoundLayout;
+
+enum class Outcome { Intact, Missing, ReadFails };
+
+std::ostream& operator<<(std::ostream& os, Outcome o);
+
+const char* outcomeName(Outcome o)
+{
+    switch (o) {
+    case Outcome::Intact:
+        return "intact";
+    case Outcome::Missing:
+        return "missing";
+    case Outcome::ReadFails:
+        return "read fails";
+    }
+    return "?";
+}
+
+const std::map<QString, QByteArray>& sampleStreams()
+{
+    static const std::map<QString, QByteArray> streams = {
+        {u"settings.ini"_s, QByteArray("[Type]\r\nProektType=Ebook\r\n")},
+        {u"big.bin"_s, test::patternBytes(20000, 7)},  // big blocks
+        {u"small.bin"_s, test::patternBytes(1000, 8)}, // mini blocks
+        {u"Folder\\inner.bin"_s, test::patternBytes(6000, 9)},
+    };
+    return streams;
+}
+
+QByteArray sampleFile(const QTemporaryDir& dir)
+{
+    std::vector<test::CompoundElement> elements;
+    for (const auto& [path, data] : sampleStreams())
+        elements.push_back({path, data});
+    const QString path = dir.filePath(u"sample.kvq"_s);
+    test::writeCompoundFile(path, elements);
+    return test::readFile(path);
+}
+
+using Damage = std::function<void(QByteArray& file, const CompoundLayout& layout)>;
+
+struct DamageCase {
+    const char* label;
+    Damage damage;
+    std::map<QString, Outcome> expected; // streams not named here stay intact
+};
+
+void PrintTo(const DamageCase& row, std::ostream* os)
+{
+    *os << row.label;
+}
+
+Outcome outcomeOf(const QString& storagePath, const QString& stream, const QByteArray& original,
+                  const QString& target)
+{
+    QFile::remove(target);
+    try {
+        if (!extractStream(storagePath, stream, target))
+            return Outcome::Missing;
+    } catch (const Error&) {
+        EXPECT_FALSE(QFile::exists(target)) << "a failed extraction left a target behind";
+        return Outcome::ReadFails;
+    }
+    const QByteArray copied = test::readFile(target);
+    EXPECT_EQ(copied.size(), original.size()) << stream.toStdString();
+    EXPECT_TRUE(copied == original) << stream.toStdString() << ": extracted bytes differ";
+    return Outcome::Intact;
+}
+
+std::ostream& operator<<(std::ostream& os, Outcome o)
+{
+    return os << outcomeName(o);
+}
+
+class DamagedStorageTest : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedStorageTest, StreamsAreMissingOrFailToReadNeverWrong)
+{
+    QTemporaryDir dir;
+    QByteArray file = sampleFile(dir);
+    ASSERT_FALSE(file.isEmpty());
+    GetParam().damage(file, CompoundLayout(file));
+    const QString path = dir.filePath(u"storage.kvq"_s);
+    ASSERT_NO_FATAL_FAILURE(test::writeFile(path, file));
+
+    for (const auto& [stream, bytes] : sampleStreams()) {
+        const auto wanted = GetParam().expected.find(stream);
+        const Outcome expected = wanted == GetParam().expected.end() ? Outcome::Intact : wanted->second;
+        const Outcome actual = outcomeOf(path, stream, bytes, dir.filePath(u"target.bin"_s));
+        EXPECT_EQ(actual, expected) << stream.toStdString();
+    }
+}
+
+void replaceWith(QByteArray& file, QByteArray bytes)
+{
+    file = std::move(bytes);
+}
+
+const std::map<QString, Outcome> AllMissing = {{u"settings.ini"_s, Outcome::Missing},
+                                               {u"big.bin"_s, Outcome::Missing},
+                                               {u"small.bin"_s, Outcome::Missing},
+                                               {u"Folder\\inner.bin"_s, Outcome::Missing}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, DamagedStorageTest,
+    testing::Values(
+        DamageCase{"undamaged", [](QByteArray&, const CompoundLayout&) {}, {}},
+        DamageCase{
+            "not_a_compound_file",
+            [](QByteArray& f, const CompoundLayout&) { replaceWith(f, "[Type]\r\nProektType=Ebook\r\n"); },
+            AllMissing},
+        DamageCase{"empty_file", [](QByteArray& f, const CompoundLayout&) { f.clear(); }, AllMissing},
+        DamageCase{"truncated_in_the_header", [](QByteArray& f, const CompoundLayout&) { f.truncate(300); },
+                   AllMissing},
+        DamageCase{"truncated_in_the_middle",
+                   [](QByteArray& f, const CompoundLayout&) { f.truncate(f.size() / 2); }, AllMissing},
+        DamageCase{"big_chain_loops",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       const auto chain = l.chain(l.entry(u"big.bin"_s));
+                       test::putU32(f, l.fatEntryOffset(chain.at(2)), chain.at(0));
+                   },
+                   {{u"big.bin"_s, Outcome::ReadFails}}},
+        DamageCase{"table_entry_past_the_table",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       const auto chain = l.chain(l.entry(u"big.bin"_s));
+                       test::putU32(f, l.fatEntryOffset(chain.at(1)), 0x00FFFFF0);
+                   },
+                   AllMissing},
+        DamageCase{"big_chain_points_past_the_end_of_the_file",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       const auto chain = l.chain(l.entry(u"big.bin"_s));
+                       ASSERT_GT(qint64(l.sectorOffset(l.fatSize() - 1)), f.size());
+                       test::putU32(f, l.fatEntryOffset(chain.at(1)), l.fatSize() - 1);
+                   },
+                   {{u"big.bin"_s, Outcome::ReadFails}}},
+        DamageCase{"big_stream_starts_past_the_table",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       test::putU32(f, l.entryOffset(l.entry(u"big.bin"_s).index) + 0x74, 0x00FFFFF0);
+                   },
+                   {{u"big.bin"_s, Outcome::ReadFails}}},
+        DamageCase{"big_stream_longer_than_its_chain",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       const auto& e = l.entry(u"big.bin"_s);
+                       test::putU32(f, l.entryOffset(e.index) + 0x78, quint32(e.size + 3 * l.sectorSize()));
+                   },
+                   {{u"big.bin"_s, Outcome::ReadFails}}},
+        // The entry is dropped, and with it the entries linked below it.
+        DamageCase{"stream_size_beyond_the_file",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       test::putU32(f, l.entryOffset(l.entry(u"big.bin"_s).index) + 0x78, 0x7FFFFFF0);
+                   },
+                   {{u"big.bin"_s, Outcome::Missing},
+                    {u"small.bin"_s, Outcome::Missing},
+                    {u"settings.ini"_s, Outcome::Missing}}},
+        DamageCase{"small_chain_loops",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       const auto chain = l.chain(l.entry(u"small.bin"_s));
+                       test::putU32(f, l.miniFatEntryOffset(chain.at(3)), chain.at(0));
+                   },
+                   {{u"small.bin"_s, Outcome::Missing}}},
+        DamageCase{"small_chain_points_past_the_table",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       const auto chain = l.chain(l.entry(u"small.bin"_s));
+                       test::putU32(f, l.miniFatEntryOffset(chain.at(1)), 0x00FFFFF0);
+                   },
+                   {{u"small.bin"_s, Outcome::Missing}}},
+        // The writer links a folder's entries as a list to the right; settings.ini ends it.
+        DamageCase{"directory_entry_links_back_up",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       const auto& e = l.entry(u"settings.ini"_s);
+                       test::putU32(f, l.entryOffset(e.index) + 0x44, 0);
+                       test::putU32(f, l.entryOffset(e.index) + 0x48, quint32(e.index));
+                   },
+                   {}},
+        DamageCase{"directory_chain_loops_back",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       const auto sectors = l.directorySectors();
+                       ASSERT_GE(sectors.size(), 2u);
+                       test::putU32(f, l.fatEntryOffset(sectors.back()), sectors.front());
+                   },
+                   {}},
+        // Entries in the sectors the chain no longer reaches are lost.
+        DamageCase{"directory_chain_cut_to_its_first_sector",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       test::putU32(f, l.fatEntryOffset(l.directoryStart()), l.directoryStart());
+                   },
+                   {{u"small.bin"_s, Outcome::Missing}, {u"settings.ini"_s, Outcome::Missing}}},
+        DamageCase{"table_sector_past_the_end",
+                   [](QByteArray& f, const CompoundLayout&) { test::putU32(f, 0x4C, 0x00FFFFF0); },
+                   AllMissing},
+        DamageCase{
+            "directory_of_a_hundred_thousand_entries",
+            [](QByteArray& f, const CompoundLayout&) { replaceWith(f, test::flatDirectoryFile(100000)); },
+            AllMissing}),
+    [](const testing::TestParamInfo<DamageCase>& row) { return std::string(row.param.label); });
+
+TEST(CompoundFileGuardTest, RefusesAHeaderThatClaimsAHugeAllocationTable)
+{
+    // A sparse file of 300 MB whose header claims 614000 table blocks: the container library would
+    // put a 9.8 MB bitmap on the stack for it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"huge.kvq"_s);
+    QByteArray header(512, '\0');
+    header.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    header[0x1E] = 9;
+    header[0x20] = 6;
+    test::putU32(header, 0x2C, 614000);
+    test::putU32(header, 0x38, 4096);
+    test::putU32(header, 0x3C, 0xFFFFFFFE);
+    test::putU32(header, 0x48, (614000 - 109 + 126) / 127);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(header);
+        ASSERT_TRUE(file.resize(qint64(300) << 20));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(CompoundFileGuard::hazard(file).isEmpty());
+    file.close();
+    CompoundStorage storage(path, StorageMode::OpenExclusive);
+    EXPECT_EQ(storage.stg(), nullptr);
+    EXPECT_FALSE(extractStream(path, u"settings.ini"_s, dir.filePath(u"out"_s)));
+}
+
+TEST(CompoundFileGuardTest, AcceptsWhatTheWriterMakesIncludingLargeFiles)
+{
+    // 8 MB in 512-byte blocks needs more table blocks than the header can name, so the reader has
+    // to follow the chain of meta blocks as the library does.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"large.kvq"_s);
+    const QByteArray large = test::patternBytes(8 << 20, 11);
+    ASSERT_NO_FATAL_FAILURE(test::writeCompoundFile(
+        path, {{u"settings.ini"_s, "[Type]"}, {u"Videopr.swf"_s, large}, {u"A\\B\\C\\d.txt"_s, "deep"}}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(CompoundFileGuard::hazard(file), QString());
+    file.close();
+    ASSERT_TRUE(extractStream(path, u"videopr.SWF"_s, dir.filePath(u"Videopr.swf"_s)));
+    EXPECT_TRUE(test::readFile(dir.filePath(u"Videopr.swf"_s)) == large);
+    EXPECT_TRUE(extractStream(path, u"a\\b\\c\\D.TXT"_s, dir.filePath(u"d.txt"_s)));
+}
+
+} // namespace

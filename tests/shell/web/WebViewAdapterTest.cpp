@@ -1,0 +1,604 @@
+// The page viewer against the real web engine: a book file made here, the res scheme serving it, the
+// adapter reporting to the real navigation handler, and desktop handlers that record what they got.
+
+#include "shell/web/WebViewAdapter.h"
+
+#include "core/state/RunState.h"
+#include "core/package/Cp1251.h"
+#include "core/package/Package.h"
+#include "core/package/PackageWriter.h"
+#include "core/package/Resources.h"
+#include "shell/platform/DesktopServices.h"
+#include "core/platform/ErrorReporter.h"
+#include "shell/platform/WebEngineSetup.h"
+#include "core/viewer/NavigationHandler.h"
+#include "core/viewer/PageRenderer.h"
+#include "shell/web/ResSchemeHandler.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+#include <memory>
+#include <optional>
+
+using namespace kvq;
+
+namespace {
+
+constexpr int timeoutMs = 20000;
+
+class RecordingReporter : public ErrorReporter {
+public:
+    QStringList texts;
+    void report(const QString& text) override { texts << text; }
+};
+
+// Answers every request on the loopback address with one small page that names the path it was
+// asked for.
+class LoopbackWebServer : public QObject {
+public:
+    LoopbackWebServer()
+    {
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        connect(&m_server, &QTcpServer::newConnection, this, &LoopbackWebServer::accept);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                const QByteArray request = socket->readAll();
+                const QByteArray path = request.split(' ').value(1);
+                const QByteArray body =
+                    "<html><head><title>web</title></head><body><p id=\"web\">Веб-страница " + path +
+                    "</p><a id=\"next\" href=\"/two\">дальше</a></body></html>";
+                socket->write(
+                    "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+                    QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+    QTcpServer m_server;
+};
+
+QByteArray picture(const char* format, QColor colour)
+{
+    QImage image(16, 12, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A 1x1 GIF: Qt reads GIF but cannot write it.
+const QByteArray tinyGif =
+    QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c000000000100"
+                        "0100000202440100"
+                        "3b");
+
+QByteArray page(const QString& html)
+{
+    return cp1251::encode(
+        QStringLiteral(
+            "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">"
+            "</head>") +
+        html + QStringLiteral("</html>"));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size(),
+             qPrintable(path));
+}
+
+// One page view with everything the main window would give it, and nothing of the main window.
+struct Host {
+    Host(const QString& bookPath, const Resources& resources, const Package& package)
+        : res(package, bookPath), adapter(view, res, desktop, reporter),
+          handler(resources, state, [bookPath] { return bookPath; }, adapter,
+                  {[this] { clicks << "mult"; }, [this] { clicks << "wordbut"; },
+                   [this] { clicks << "excelbut"; }})
+    {
+        state.ReaderName = QStringLiteral("Мария");
+        adapter.setBeforeNavigate([this](QString& url, bool& cancel) {
+            reported << url;
+            handler.wbBeforeNavigate2(url, cancel);
+        });
+        view.resize(900, 700);
+        view.show();
+    }
+
+    // Runs a script in the page and waits for its value.
+    QVariant js(const QString& script)
+    {
+        std::optional<QVariant> result;
+        adapter.page()->runJavaScript(script, [&result](const QVariant& value) { result = value; });
+        (void)QTest::qWaitFor([&result] { return result.has_value(); }, timeoutMs);
+        return result.value_or(QVariant());
+    }
+
+    bool shows(const QString& elementId)
+    {
+        return js(QStringLiteral("document.getElementById('%1') !== null").arg(elementId)).toBool();
+    }
+
+    void click(const QString& elementId)
+    {
+        js(QStringLiteral("document.getElementById('%1').click(); true").arg(elementId));
+    }
+
+    // The view as the show phase starts it; true once the element shows.
+    bool start(const QString& startPage, const QString& bookPath, const QString& elementId)
+    {
+        state.PageLoaded = false; // navigate() reports before it returns
+        adapter.navigate(QStringLiteral("about:blank"));
+        adapter.navigate(PageRenderer::resourceAddress(bookPath, startPage));
+        return waitFor(elementId);
+    }
+
+    bool waitFor(const QString& elementId)
+    {
+        return QTest::qWaitFor([&] { return shows(elementId); }, timeoutMs);
+    }
+
+    // The element's text; empty while there is no such element.
+    QString text(const QString& elementId)
+    {
+        return js(QStringLiteral("(e => e ? e.textContent : '')(document.getElementById('%1'))")
+                      .arg(elementId))
+            .toString();
+    }
+
+    // Marks the document shown now, to tell later whether it is still the same one (not reloaded).
+    void markDocument() { js(QStringLiteral("document.documentElement.dataset.mark = 'same'; true")); }
+    bool sameDocument()
+    {
+        return js(QStringLiteral("document.documentElement.dataset.mark === 'same'")).toBool();
+    }
+
+    QWebEngineView view;
+    RecordingReporter reporter;
+    DesktopServices desktop;
+    ResSchemeHandler res;
+    WebViewAdapter adapter;
+    RunState state;
+    QStringList clicks;
+    QStringList reported;
+    NavigationHandler handler;
+};
+
+} // namespace
+
+class WebViewAdapterTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startPageShowsNameAndEveryPicture();
+    void startPageP7IsTheFirstPageShown();
+    void linkClickShowsTheNextPage();
+    void missingPageKeepsThePageShown();
+    void inPageAnchorStaysInThePage();
+    void mailLinkGoesToTheDesktopAndThePageStays();
+    void webLinkLoadsInTheView();
+    void webLinkWithTargetGoesToTheDesktop();
+    void pagesCannotLoadPicturesOfOtherFiles();
+    void pageLargerThanTwoMegabytesShows();
+    void selectionAndContextMenuReachTheWindow();
+    void viewGoingFirstLeavesAdapterSafe();
+    void reportedAddress_data();
+    void reportedAddress();
+    void contentType_data();
+    void contentType();
+
+private:
+    QStringList opened() const;
+
+    QTemporaryDir m_dir;
+    QString m_openedLog;
+    QString m_bookPath;
+    QString m_otherBookPath;
+    std::unique_ptr<LoopbackWebServer> m_web;
+    std::optional<Package> m_package;
+    std::optional<Package> m_otherPackage;
+    std::unique_ptr<Resources> m_resources;
+    std::unique_ptr<Host> m_host;
+};
+
+void WebViewAdapterTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_web = std::make_unique<LoopbackWebServer>();
+
+    // The book lies where a reader's path can break a careless address: a space, "#", "%", Cyrillic,
+    // a "/P" and a picture word in its folders.
+    const QString folder = m_dir.path() + QStringLiteral("/Petr #1 100% Книги navpic");
+    QVERIFY(QDir().mkpath(folder));
+    m_bookPath = folder + QStringLiteral("/book");
+    m_otherBookPath = m_dir.path() + QStringLiteral("/other-book");
+
+    const QString web = m_web->base();
+    const QString otherAddress = PageRenderer::resourceAddress(m_otherBookPath, "IM000");
+    PackageWriter w;
+    w.setEditionId("kvq-webview");
+    auto add = [&w](const char* name, const QByteArray& bytes) {
+        w.add(ResourceType::number(RT_HTML), name, 0, bytes);
+    };
+    add("P1",
+        page(QStringLiteral("<body background=\"navfonpic\"><p id=\"hello\">Здравствуйте, <KvqUser>! Это "
+                            "первая страница.</p>"
+                            "<img id=\"jpeg\" src=\"im000\"><img id=\"jpeg2\" src=\"IM001\"><img id=\"gif\" "
+                            "src=\"im002\">"
+                            "<img id=\"png\" src=\"mainpic\">"
+                            "<a id=\"to5\" href=\"p5\">дальше</a> <a id=\"to20\" href=\"p20\">нет такой</a> "
+                            "<a id=\"anchor\" href=\"#part2\">ниже</a> <a id=\"mail\" "
+                            "href=\"mailto:author@example.org\">почта</a> "
+                            "<a id=\"toweb\" href=\"%1/\">сайт</a> <a id=\"towebtab\" href=\"%1/tab\" "
+                            "target=\"_blank\">окно</a>"
+                            "<div style=\"height:3000px\"></div><p id=\"part2\">Часть 2</p></body>")
+                 .arg(web)));
+    add("P5", page(QStringLiteral(
+                  "<body><p id=\"p5\">Пятая страница для <KvqUser></p><img id=\"single\" src='im000'>"
+                  "<a id=\"self\" href=\"p5\">снова</a> <a id=\"to1\" href=\"P1\">к началу</a></body>")));
+    add("P7",
+        page(QStringLiteral("<body><p id=\"p7\">Седьмая страница</p><a id=\"to1\" href=\"p1\">к началу</a> "
+                            "<a id=\"odd\" href=\"стр 5\">странная ссылка</a></body>")));
+    add("P9", page(QStringLiteral(
+                       "<body><p id=\"p9\">Чужие картинки</p><img id=\"own\" src=\"im000\">"
+                       "<img id=\"other\" src=\"%1\"><img id=\"etc\" src=\"res:///etc/hostname\"></body>")
+                       .arg(otherAddress)));
+    QString big = QStringLiteral("<body>");
+    for (int line = 0; big.size() < 3 * 1024 * 1024; ++line)
+        big += QStringLiteral("<p>Строка номер %1 длинной страницы книги</p>\r\n").arg(line);
+    add("P8", page(big + QStringLiteral("<p id=\"end\">Конец</p></body>")));
+    add("IM000", picture("JPEG", Qt::darkGreen));
+    add("IM001", picture("JPEG", Qt::blue));
+    add("IM002", tinyGif);
+    add("MAINPIC", picture("PNG", Qt::red));
+    add("NAVFONPIC", picture("JPEG", Qt::yellow));
+    writeFile(m_bookPath, QByteArray("shell program bytes") + w.build());
+
+    PackageWriter other;
+    other.setEditionId("kvq-other");
+    other.add(ResourceType::number(RT_HTML), "IM000", 0, picture("JPEG", Qt::black));
+    writeFile(m_otherBookPath, other.build());
+
+    m_package.emplace(Package::open(m_bookPath));
+    // A whole book of its own, so that only the file check can keep its picture out.
+    m_otherPackage.emplace(Package::open(m_otherBookPath));
+    QVERIFY(m_otherPackage->find(ResourceType::number(RT_HTML), u"im000"));
+    m_resources = std::make_unique<Resources>(*m_package);
+
+    // The desktop's program for mail and web addresses, registered the way a desktop does it: one
+    // that only writes down what it was given. (xdg-open, which hands addresses over here, reads
+    // the Exec line word by word, so the program's path stays unquoted; the sandbox has no spaces.)
+    const QString sandbox = qEnvironmentVariable("KVQ_TEST_SANDBOX");
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    QVERIFY2(!sandbox.isEmpty() && !dataHome.isEmpty() && !configHome.isEmpty(),
+             "run through tests/run-isolated");
+    m_openedLog = sandbox + QStringLiteral("/opened.log");
+    const QString recorder = sandbox + QStringLiteral("/record-open");
+    writeFile(recorder,
+              QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '%1'\n").arg(m_openedLog).toUtf8());
+    QVERIFY(QFile::setPermissions(recorder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QDir().mkpath(dataHome + "/applications") && QDir().mkpath(configHome));
+    writeFile(
+        dataHome + "/applications/kvq-record.desktop",
+        QStringLiteral("[Desktop Entry]\nType=Application\nName=Record\nExec=%1 %u\n"
+                       "MimeType=x-scheme-handler/mailto;x-scheme-handler/http;x-scheme-handler/https;\n")
+            .arg(recorder)
+            .toUtf8());
+    writeFile(configHome + "/mimeapps.list",
+              "[Default Applications]\nx-scheme-handler/mailto=kvq-record.desktop\n"
+              "x-scheme-handler/http=kvq-record.desktop\n"
+              "x-scheme-handler/https=kvq-record.desktop\n");
+}
+
+void WebViewAdapterTest::init()
+{
+    QFile::remove(m_openedLog);
+    m_host = std::make_unique<Host>(m_bookPath, *m_resources, *m_package);
+}
+
+void WebViewAdapterTest::cleanup()
+{
+    m_host.reset();
+}
+
+// What the desktop's program was given since the test began, one address a line.
+QStringList WebViewAdapterTest::opened() const
+{
+    QFile log(m_openedLog);
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)
+                                         : QStringList();
+}
+
+void WebViewAdapterTest::startPageShowsNameAndEveryPicture()
+{
+    Host& h = *m_host;
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+
+    // The meta tag says windows-1251; the text still reads as written.
+    QCOMPARE(h.text("hello"), QStringLiteral("Здравствуйте, Мария! Это первая страница."));
+    QCOMPARE(h.js("document.characterSet").toString(), QStringLiteral("UTF-8"));
+    QTRY_COMPARE_WITH_TIMEOUT(h.js("Array.from(document.images).every(i => i.complete && i.naturalWidth > 0) "
+                                   "&& document.images.length")
+                                  .toInt(),
+                              4, timeoutMs);
+    QCOMPARE(h.js("document.getElementById('png').naturalWidth").toInt(), 16);
+    QCOMPARE(h.js("document.getElementById('gif').naturalWidth").toInt(), 1);
+
+    QCOMPARE(h.state.PageLoaded, true);
+    QCOMPARE(h.state.BookmarkPage, QStringLiteral("P1"));
+    QCOMPARE(h.reported, QStringList({"about:blank", PageRenderer::resourceAddress(m_bookPath, "P1")}));
+    QVERIFY2(h.reporter.texts.isEmpty(), qPrintable(h.reporter.texts.join('\n')));
+    QVERIFY(h.adapter.hasDocument());
+}
+
+void WebViewAdapterTest::startPageP7IsTheFirstPageShown()
+{
+    Host& h = *m_host;
+    QVERIFY(!h.adapter.hasDocument());
+    QVERIFY(h.start("P7", m_bookPath, "p7"));
+    QCOMPARE(h.state.BookmarkPage, QStringLiteral("P7"));
+
+    // The first link from it is taken as a link, not as another start.
+    h.click("to1");
+    QVERIFY(h.waitFor("hello"));
+    QCOMPARE(h.reported.last(), QStringLiteral("about:blankp1"));
+    QCOMPARE(h.state.BookmarkPage, QStringLiteral("P1"));
+
+    // A link whose text holds a space and Cyrillic letters reaches the handler as written.
+    QVERIFY(h.start("P7", m_bookPath, "p7"));
+    h.click("odd");
+    QTRY_COMPARE_WITH_TIMEOUT(h.reporter.texts, QStringList({"Resource стр 5 not found"}), timeoutMs);
+    QCOMPARE(h.reported.last(), QStringLiteral("about:blankстр 5"));
+    QVERIFY(h.shows("p7"));
+}
+
+void WebViewAdapterTest::linkClickShowsTheNextPage()
+{
+    Host& h = *m_host;
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+
+    h.click("to5");
+    QVERIFY(h.waitFor("p5"));
+    QCOMPARE(h.text("p5"), QStringLiteral("Пятая страница для Мария"));
+    // A picture named in single quotes is not rewritten and shows nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(h.js("document.getElementById('single').complete").toBool(), timeoutMs);
+    QCOMPARE(h.js("document.getElementById('single').naturalWidth").toInt(), 0);
+    QCOMPARE(h.state.BookmarkPage, QStringLiteral("P5"));
+
+    // The same page again replaces the content with an equal one.
+    const QString before = h.js("document.documentElement.outerHTML").toString();
+    QSignalSpy loads(h.adapter.page(), &QWebEnginePage::loadFinished);
+    h.click("self");
+    QTRY_VERIFY_WITH_TIMEOUT(loads.contains(QVariantList{true}), timeoutMs);
+    QVERIFY(h.waitFor("p5"));
+    QCOMPARE(h.js("document.documentElement.outerHTML").toString(), before);
+
+    // Its own writes never come back as navigations: only the clicks were reported.
+    QCOMPARE(h.reported.mid(2), QStringList({"about:blankp5", "about:blankp5"}));
+    QVERIFY2(h.reporter.texts.isEmpty(), qPrintable(h.reporter.texts.join('\n')));
+    QCOMPARE(h.adapter.page()->url(), QUrl("kvqdoc://book/"));
+}
+
+void WebViewAdapterTest::missingPageKeepsThePageShown()
+{
+    Host& h = *m_host;
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+    h.markDocument();
+
+    h.click("to20");
+    QTRY_COMPARE_WITH_TIMEOUT(h.reporter.texts, QStringList({"Resource p20 not found"}), timeoutMs);
+    QTest::qWait(300);
+    // The same document, not a reload of it.
+    QVERIFY(h.sameDocument());
+    QCOMPARE(h.state.BookmarkPage, QStringLiteral("P1"));
+
+    h.click("to5");
+    QVERIFY(h.waitFor("p5"));
+    QCOMPARE(h.reporter.texts.size(), 1);
+}
+
+void WebViewAdapterTest::inPageAnchorStaysInThePage()
+{
+    Host& h = *m_host;
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+    h.markDocument();
+
+    h.click("anchor");
+    QTRY_VERIFY_WITH_TIMEOUT(h.js("window.scrollY").toInt() > 1000, timeoutMs);
+    QVERIFY(h.sameDocument());
+    QVERIFY2(h.reporter.texts.isEmpty(), qPrintable(h.reporter.texts.join('\n')));
+}
+
+void WebViewAdapterTest::mailLinkGoesToTheDesktopAndThePageStays()
+{
+    Host& h = *m_host;
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+    h.markDocument();
+
+    h.click("mail");
+    QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList({"mailto:author@example.org"}), timeoutMs);
+    QCOMPARE(h.reported.last(), QStringLiteral("mailto:author@example.org"));
+    QVERIFY(h.sameDocument());
+    QVERIFY(h.reporter.texts.isEmpty());
+}
+
+void WebViewAdapterTest::webLinkLoadsInTheView()
+{
+    Host& h = *m_host;
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+
+    h.click("toweb");
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        h.shows("web"), qPrintable(h.js("document.body && document.body.innerText").toString()), timeoutMs);
+    QCOMPARE(h.text("web"), QStringLiteral("Веб-страница /"));
+
+    // The web page's own links go under the same rules.
+    h.click("next");
+    QTRY_COMPARE_WITH_TIMEOUT(h.text("web"), QStringLiteral("Веб-страница /two"), timeoutMs);
+    QCOMPARE(h.reported.last(), m_web->base() + "/two");
+
+    // The web button's way in: navigate() with an address of the web.
+    h.adapter.navigate(m_web->base() + "/button");
+    QTRY_COMPARE_WITH_TIMEOUT(h.text("web"), QStringLiteral("Веб-страница /button"), timeoutMs);
+    QVERIFY(opened().isEmpty());
+    QVERIFY(h.reporter.texts.isEmpty());
+}
+
+void WebViewAdapterTest::webLinkWithTargetGoesToTheDesktop()
+{
+    Host& h = *m_host;
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+
+    h.click("towebtab");
+    QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList({m_web->base() + "/tab"}), timeoutMs);
+    QVERIFY(h.shows("hello"));
+}
+
+void WebViewAdapterTest::pagesCannotLoadPicturesOfOtherFiles()
+{
+    Host& h = *m_host;
+    // A page of this book asks for a picture of another book file and for a file of the system.
+    QVERIFY(h.start("P9", m_bookPath, "p9"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.js("Array.from(document.images).every(i => i.complete)").toBool(), timeoutMs);
+    QVERIFY(h.js("document.getElementById('own').naturalWidth").toInt() > 0);
+    QCOMPARE(h.js("document.getElementById('other').naturalWidth").toInt(), 0);
+    QCOMPARE(h.js("document.getElementById('etc').naturalWidth").toInt(), 0);
+    const QString read =
+        h.js("fetch('res:///etc/hostname').then(r => r.text()).catch(e => 'refused')").toString();
+    QVERIFY2(read.isEmpty() || read == "refused", qPrintable(read));
+
+    // A page from another origin: a file of the disk.
+    const QString webPage = m_dir.path() + "/web-page.html";
+    writeFile(webPage,
+              QStringLiteral("<html><body><p id=\"file\">file</p><img id=\"other\" src=\"%1\"></body></html>")
+                  .arg(PageRenderer::resourceAddress(m_otherBookPath, "IM000"))
+                  .toUtf8());
+    h.adapter.page()->load(QUrl::fromLocalFile(webPage));
+    QVERIFY(h.waitFor("file"));
+    QTRY_VERIFY_WITH_TIMEOUT(h.js("document.getElementById('other').complete").toBool(), timeoutMs);
+    QCOMPARE(h.js("document.getElementById('other').naturalWidth").toInt(), 0);
+}
+
+void WebViewAdapterTest::pageLargerThanTwoMegabytesShows()
+{
+    Host& h = *m_host;
+    QVERIFY(h.start("P8", m_bookPath, "end"));
+    QCOMPARE(h.text("end"), QStringLiteral("Конец"));
+    QVERIFY(h.js("document.body.innerHTML.length").toInt() > 5 * 1024 * 1024 / 2);
+}
+
+void WebViewAdapterTest::selectionAndContextMenuReachTheWindow()
+{
+    Host& h = *m_host;
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+
+    h.js("const r = document.createRange(); r.selectNodeContents(document.getElementById('hello'));"
+         "getSelection().removeAllRanges(); getSelection().addRange(r); true");
+    QTRY_COMPARE_WITH_TIMEOUT(h.adapter.selectedText(),
+                              QStringLiteral("Здравствуйте, Мария! Это первая страница."), timeoutMs);
+
+    QSignalSpy menu(&h.adapter, &WebViewAdapter::contextMenuRequested);
+    QWidget* surface = h.view.focusProxy();
+    QVERIFY(surface);
+    const QPoint at(40, 20);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QTest::mouseClick(surface, Qt::RightButton, {}, at);
+            return menu.wait(1000);
+        }(),
+        timeoutMs);
+    QCOMPARE(menu.first().first().toPoint(), h.view.mapToGlobal(at));
+}
+
+// The main window owns both; Qt deletes its children in the order they were made, the view first.
+void WebViewAdapterTest::viewGoingFirstLeavesAdapterSafe()
+{
+    RecordingReporter reporter;
+    DesktopServices desktop;
+    ResSchemeHandler res(*m_package, m_bookPath);
+    auto window = std::make_unique<QWidget>();
+    auto* view = new QWebEngineView(window.get());
+    auto* adapter = new WebViewAdapter(*view, res, desktop, reporter, window.get());
+    QSignalSpy loaded(adapter->page(), &QWebEnginePage::loadFinished);
+    adapter->navigate(QStringLiteral("about:blank"));
+    QVERIFY(loaded.wait(timeoutMs));
+    QSignalSpy adapterGone(adapter, &QObject::destroyed);
+    window.reset();
+    QCOMPARE(adapterGone.size(), 1);
+}
+
+void WebViewAdapterTest::reportedAddress_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("reported");
+    QTest::newRow("the document") << QUrl("kvqdoc://book/") << "about:blank";
+    QTest::newRow("relative link") << QUrl("kvqdoc://book/p5") << "about:blankp5";
+    QTest::newRow("anchor") << QUrl("kvqdoc://book/#part2") << "about:blank#part2";
+    QTest::newRow("link with query and anchor") << QUrl("kvqdoc://book/p5?a=1#x") << "about:blankp5?a=1#x";
+    QTest::newRow("escaped link text") << QUrl("kvqdoc://book/%D1%81%D1%82%D1%80%205") << "about:blankстр 5";
+    QTest::newRow("web") << QUrl("https://example.org/a?b=c") << "https://example.org/a?b=c";
+    QTest::newRow("mail") << QUrl("mailto:author@example.org") << "mailto:author@example.org";
+    QTest::newRow("blank") << QUrl("about:blank") << "about:blank";
+    QTest::newRow("another document host") << QUrl("kvqdoc://other/p5") << "kvqdoc://other/p5";
+}
+
+void WebViewAdapterTest::reportedAddress()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QString, reported);
+    QCOMPARE(WebViewAdapter::reportedAddress(url), reported);
+}
+
+void WebViewAdapterTest::contentType_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("type");
+    QTest::newRow("jpeg") << picture("JPEG", Qt::red) << QByteArray("image/jpeg");
+    QTest::newRow("png") << picture("PNG", Qt::red) << QByteArray("image/png");
+    QTest::newRow("gif89a") << tinyGif << QByteArray("image/gif");
+    QTest::newRow("gif87a") << QByteArray("GIF87a\x01\x00") << QByteArray("image/gif");
+    QTest::newRow("page") << page("<body></body>") << QByteArray("text/html");
+    QTest::newRow("short jpeg start") << QByteArray("\xFF\xD8") << QByteArray("text/html");
+    QTest::newRow("empty") << QByteArray() << QByteArray("text/html");
+}
+
+void WebViewAdapterTest::contentType()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, type);
+    QCOMPARE(ResSchemeHandler::contentType(bytes), type);
+}
+
+int main(int argc, char** argv)
+{
+    platform::prepareWebEngine();
+    ResSchemeHandler::registerSchemes();
+    QApplication app(argc, argv);
+    WebViewAdapterTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WebViewAdapterTest.moc"

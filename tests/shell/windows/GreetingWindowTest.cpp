@@ -1,0 +1,274 @@
+// The greeting window inside a running book: its first show unpacks and lays out the greeting,
+// later shows find it as it was left, and a missing or unknown greeting leaves the run unharmed.
+
+#include "shell/windows/GreetingWindow.h"
+
+#include "support/BookFixture.h"
+#include "shell/app/Shell.h"
+#include "shell/app/ShellApplication.h"
+#include "shell/windows/MainWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kvq;
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Starts a book and waits until its main window is on screen.
+struct RunningBook {
+    RunningBook(ShellApplication& app, const QString& bookPath) : shell(app, bookPath)
+    {
+        shell.show();
+        exposed = QTest::qWaitForWindowExposed(&shell.mainWindow());
+    }
+    GreetingWindow& greeting() const { return shell.greetingWindow(); }
+    // The main window's greeting command; whether the window came up.
+    bool openGreeting()
+    {
+        shell.mainWindow().multClick();
+        return QTest::qWaitForWindowExposed(&greeting());
+    }
+    QString workspaceFile(const QString& name) const { return shell.state().Workspace + u'/' + name; }
+
+    Shell shell;
+    bool exposed = false;
+};
+
+} // namespace
+
+class GreetingWindowTest : public QObject {
+    Q_OBJECT
+public:
+    explicit GreetingWindowTest(ShellApplication& app) : m_app(app) {}
+
+private slots:
+    void init() { test::storeReaderName(QStringLiteral("Анна")); }
+    void firstShowUnpacksAndLaysOutTheGreeting_data();
+    void firstShowUnpacksAndLaysOutTheGreeting();
+    void reopeningFindsTheGreetingAsItWasLeft();
+    void missingGreetingShowsItsMessageEachTimeAndKeepsTheWorkspace_data();
+    void missingGreetingShowsItsMessageEachTimeAndKeepsTheWorkspace();
+    void unknownKindShowsOnlyTextAndCloseButton_data();
+    void unknownKindShowsOnlyTextAndCloseButton();
+    void closingTheBookStopsThePlayingGreetingAndDeletesItsFile();
+
+private:
+    ShellApplication& m_app;
+};
+
+void GreetingWindowTest::firstShowUnpacksAndLaysOutTheGreeting_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("barMaximum");
+    // Places inside the window's client area: trbar, playbut, pausebut, stopbut, closebut, then
+    // micrim for audio or the video view.
+    QTest::addColumn<QList<QRect>>("places");
+    QTest::newRow("audio") << QStringLiteral("sample") << QStringLiteral("Audiopr.mp3")
+                           << QStringLiteral("Приветствие автора. Читатель: Анна") << QSize(435, 280) << -1
+                           << QList<QRect>{{47, 163, 330, 27}, {47, 193, 25, 25}, {78, 193, 25, 25},
+                                           {109, 193, 25, 25}, {396, 1, 33, 33},  {24, 40, 113, 113}};
+    QTest::newRow("video") << QStringLiteral("video") << QStringLiteral("Videopr.swf")
+                           << QStringLiteral("Видеоприветствие автора для Анна") << QSize(830, 730) << 48
+                           << QList<QRect>{{10, 660, 800, 27}, {10, 690, 25, 25}, {41, 690, 25, 25},
+                                           {72, 690, 25, 25},  {791, 1, 33, 33},  {15, 45, 800, 600}};
+}
+
+void GreetingWindowTest::firstShowUnpacksAndLaysOutTheGreeting()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, file);
+    QFETCH(QString, caption);
+    QFETCH(QSize, size);
+    QFETCH(int, barMaximum);
+    QFETCH(QList<QRect>, places);
+    test::BookFixture book(edition);
+    RunningBook run(m_app, book.path());
+    QVERIFY(run.exposed);
+    QVERIFY(!QFile::exists(run.workspaceFile(file)));
+    test::MessageBoxCatcher boxes; // an error would otherwise wait for the reader
+    GreetingWindow& w = run.greeting();
+    QVERIFY2(run.openGreeting(), qPrintable(boxes.texts().join(u'\n')));
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+    QVERIFY(w.greetingPrepared());
+    QCOMPARE(w.size(), size);
+    QCOMPARE(w.Label1->text(), caption);
+    QCOMPARE(bytesOf(run.workspaceFile(file)),
+             bytesOf(QStringLiteral(KVQ_EDITIONS_DIR "/") + edition + u'/' + file));
+    const QWidget* placed[] = {
+        w.trbar,   w.playbut,  w.pausebut,
+        w.stopbut, w.closebut, file.endsWith(u".mp3") ? static_cast<QWidget*>(w.micrim) : w.Flash1};
+    for (int i = 0; i < 6; ++i) {
+        QCOMPARE(placed[i]->geometry(), places[i]);
+        QVERIFY(placed[i]->isVisible());
+    }
+    if (file.endsWith(u".mp3"))
+        QCOMPARE(w.micrim->pixmap().size(), QSize(113, 113));
+    // The other kind's picture stays hidden.
+    QVERIFY(!(file.endsWith(u".mp3") ? w.Flash1 : static_cast<QWidget*>(w.micrim))->isVisible());
+    QCOMPARE(w.trbar->tickInterval(), 50);
+    if (barMaximum > 0)
+        QCOMPARE(w.trbar->maximum(), barMaximum);
+    else
+        QVERIFY(w.trbar->maximum() > 7500); // the recording's length in milliseconds
+    QCOMPARE(w.control().barMaximum(), w.trbar->maximum());
+    QVERIFY(w.control().barHandlerAttached());
+    QVERIFY(!w.control().timerActive());
+    QVERIFY(!w.control().greetingPlaying()); // it waits for the play button
+    // The buttons drive the prepared player: the bar follows it, and stop brings both back to 0.
+    QTest::mouseClick(w.playbut, Qt::LeftButton);
+    QVERIFY(w.control().greetingPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(w.trbar->value() > 0, 5000);
+    QTest::mouseClick(w.stopbut, Qt::LeftButton);
+    QVERIFY(!w.control().greetingPlaying());
+    QCOMPARE(w.trbar->value(), 0);
+    run.shell.mainWindow().close();
+}
+
+void GreetingWindowTest::reopeningFindsTheGreetingAsItWasLeft()
+{
+    test::BookFixture book(QStringLiteral("sample"));
+    RunningBook run(m_app, book.path());
+    GreetingWindow& w = run.greeting();
+    QVERIFY(run.exposed && run.openGreeting());
+    w.move(w.pos() + QPoint(31, 17));
+    const QPoint place = w.pos();
+    w.trbar->setValue(3000); // the reader drags the bar: the recording goes there
+    QTest::mouseClick(w.closebut, Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    QVERIFY(QFile::remove(run.workspaceFile(QStringLiteral("Audiopr.mp3"))));
+
+    run.shell.mainWindow().multClick();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!QFile::exists(run.workspaceFile(QStringLiteral("Audiopr.mp3")))); // nothing unpacked again
+    QCOMPARE(w.trbar->value(), 3000);
+    QCOMPARE(w.pos(), place);
+    QCOMPARE(w.size(), GreetingWindow::AudioSize);
+    // The recording is still open at that place: play goes on from there.
+    QTest::mouseClick(w.playbut, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.trbar->value() > 3000, 3000);
+    QVERIFY(w.trbar->value() < 5000);
+    QTest::mouseClick(w.stopbut, Qt::LeftButton);
+    QCOMPARE(w.trbar->value(), 0);
+    run.shell.mainWindow().close();
+}
+
+void GreetingWindowTest::missingGreetingShowsItsMessageEachTimeAndKeepsTheWorkspace_data()
+{
+    QTest::addColumn<QString>("edition");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("audio") << QStringLiteral("sample") << QStringLiteral("Audiopr.mp3")
+                           << QStringLiteral("Не найдено аудио-приветствие");
+    QTest::newRow("video") << QStringLiteral("video") << QStringLiteral("Videopr.swf")
+                           << QStringLiteral("Не найдено видео-приветствие");
+}
+
+void GreetingWindowTest::missingGreetingShowsItsMessageEachTimeAndKeepsTheWorkspace()
+{
+    QFETCH(QString, edition);
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    test::EditionCopy copy(edition);
+    copy.remove(file);
+    test::BookFixture book(copy.path());
+    QString workspace;
+    {
+        RunningBook run(m_app, book.path());
+        QVERIFY(run.exposed);
+        workspace = run.shell.state().Workspace;
+        const QStringList before = QDir(workspace).entryList(QDir::Files);
+        QVERIFY(before.contains(QStringLiteral("storage.kvq")));
+        test::MessageBoxCatcher boxes;
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            run.shell.mainWindow().multClick();
+            QTRY_COMPARE(boxes.texts().size(), attempt);
+            QCOMPARE(boxes.texts().last(), message);
+            QVERIFY(!run.greeting().isVisible());
+            QVERIFY(!run.greeting().greetingPrepared());
+            QCOMPARE(QDir(workspace).entryList(QDir::Files), before);
+        }
+        // The rest of the book works on.
+        run.shell.mainWindow().N6Click();
+        run.shell.mainWindow().close();
+    }
+    // The folder steps left the workspace so that the close phase could still empty and remove it.
+    QVERIFY(!QFileInfo::exists(workspace));
+}
+
+void GreetingWindowTest::unknownKindShowsOnlyTextAndCloseButton_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("lower case") << QStringLiteral("video");
+    QTest::newRow("empty") << QString();
+}
+
+void GreetingWindowTest::unknownKindShowsOnlyTextAndCloseButton()
+{
+    QFETCH(QString, kind);
+    test::EditionCopy copy(QStringLiteral("video"));
+    QFile settings(copy.path() + QStringLiteral("/settings.ini"));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QByteArray text = settings.readAll();
+    settings.close();
+    text.replace("KindMedia=Video", "KindMedia=" + kind.toLatin1());
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(text);
+    settings.close();
+    test::BookFixture book(copy.path());
+    RunningBook run(m_app, book.path());
+    QVERIFY(run.exposed);
+    run.shell.mainWindow().multClick();
+    GreetingWindow& w = run.greeting();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.size(), QSize(427, 249));
+    QCOMPARE(w.Label1->text(), QStringLiteral("Видеоприветствие автора для Анна"));
+    QVERIFY(w.Label1->isVisible());
+    QVERIFY(w.closebut->isVisible());
+    for (QWidget* hidden : {static_cast<QWidget*>(w.playbut), static_cast<QWidget*>(w.pausebut),
+                            static_cast<QWidget*>(w.stopbut), static_cast<QWidget*>(w.micrim), w.Flash1,
+                            static_cast<QWidget*>(w.trbar)})
+        QVERIFY(!hidden->isVisible());
+    QVERIFY(!QFile::exists(run.workspaceFile(QStringLiteral("Videopr.swf"))));
+    QTest::mouseClick(w.closebut, Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!w.playbut->isVisibleTo(&w));
+    run.shell.mainWindow().close();
+}
+
+void GreetingWindowTest::closingTheBookStopsThePlayingGreetingAndDeletesItsFile()
+{
+    test::BookFixture book(QStringLiteral("sample"));
+    RunningBook run(m_app, book.path());
+    GreetingWindow& w = run.greeting();
+    QVERIFY(run.exposed && run.openGreeting());
+    QTest::mouseClick(w.playbut, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.trbar->value() > 0, 3000);
+    QVERIFY(w.control().greetingPlaying());
+    const QString extracted = run.workspaceFile(QStringLiteral("Audiopr.mp3"));
+    QVERIFY(QFile::exists(extracted));
+    run.shell.mainWindow().close();
+    QVERIFY(!w.control().greetingPlaying());
+    QVERIFY(!QFile::exists(extracted));
+    QVERIFY(!QFileInfo::exists(run.shell.state().Workspace));
+}
+
+QObject* makeTmultformTest(ShellApplication& app)
+{
+    return new GreetingWindowTest(app);
+}
+
+#include "GreetingWindowTest.moc"

@@ -1,0 +1,285 @@
+// The main window with real widgets and the real web engine, on the screen size the test runs with.
+
+#include "support/BookFixture.h"
+#include "shell/app/Shell.h"
+#include "shell/app/ShellApplication.h"
+#include "shell/windows/MainWindow.h"
+#include "core/platform/ShellFolders.h"
+#include "shell/platform/WebEngineSetup.h"
+#include "shell/windows/NotesWindow.h"
+#include "shell/web/ResSchemeHandler.h"
+#include "shell/web/WebViewAdapter.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWebEngineView>
+#include <memory>
+
+using namespace kvq;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+public:
+    explicit MainWindowTest(ShellApplication& app) : m_app(app) {}
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void placedForTheScreen();
+    void leftBarByTheEditionsFeatures();
+    void panelTogglesAndHideAll();
+    void hoverColours();
+    void shortcutsReachTheirCommandsFromThePage();
+    void rightClickInThePageBringsItsMenu();
+    void windowStateToggleAndBack();
+    void screenshot();
+    // Last: its second press ends the run.
+    void webButtonShowsTheWebPageThenRestarts();
+
+private:
+    template <typename T> T* control(const char* name) const
+    {
+        T* found = m_shell->mainWindow().findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    QRect screenArea() const { return m_shell->mainWindow().screen()->geometry(); }
+    QString storedStart() const
+    {
+        QSettings store(platform::readerSettingsFile(), QSettings::IniFormat);
+        return store.value(m_shell->state().EditionId + QStringLiteral("/Start")).toString();
+    }
+
+    ShellApplication& m_app;
+    std::unique_ptr<test::BookFixture> m_book;
+    std::unique_ptr<Shell> m_shell;
+};
+
+void MainWindowTest::initTestCase()
+{
+    test::storeReaderName(QStringLiteral("Анна"));
+    m_book = std::make_unique<test::BookFixture>(QStringLiteral("sample"));
+    m_shell = std::make_unique<Shell>(m_app, m_book->path());
+    m_shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_shell->mainWindow()));
+    // The start page has been rendered once its name is known as the page shown.
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->state().BookmarkPage, QStringLiteral("P1"), 20000);
+}
+
+void MainWindowTest::cleanupTestCase()
+{
+    m_shell.reset();
+}
+
+void MainWindowTest::placedForTheScreen()
+{
+    const MainWindow& form = m_shell->mainWindow();
+    const int width = screenArea().width();
+    QCOMPARE(form.geometry(), screenArea());
+    QCOMPARE(control<QToolButton>("closebut")->x(), width - 40);
+    QCOMPARE(control<QToolButton>("minbut")->x(), width - 75);
+    QCOMPARE(control<QLabel>("logoimage")->x(), width - 97 - 3);
+    QCOMPARE(control<QToolButton>("topbut")->width(), width);
+    QCOMPARE(control<QToolButton>("nizbut")->width(), width);
+    QCOMPARE(control<QToolButton>("leftpanel2")->height(), control<QWidget>("leftpanel")->height());
+    QCOMPARE(control<QLabel>("Label1")->y(), 2);
+    QCOMPARE(control<QLabel>("userlabel")->y(), 18);
+    QCOMPARE(control<QLabel>("userlabel")->text(), QStringLiteral("Анна"));
+    QCOMPARE(form.windowTitle(), m_shell->state().Settings.ProektName);
+    QVERIFY(!form.windowTitle().contains(QStringLiteral("KvqUser"), Qt::CaseInsensitive));
+
+    // The frame: 2 black pixels round the panels.
+    const QRect top = control<QWidget>("toppanel")->geometry();
+    QCOMPARE(top.topLeft(), QPoint(2, 2));
+    QCOMPARE(top.width(), width - 4);
+    QCOMPARE(control<QWidget>("nizpanel")->geometry().bottom(), screenArea().height() - 3);
+}
+
+void MainWindowTest::leftBarByTheEditionsFeatures()
+{
+    // The sample edition has the greeting, the document and the workbook.
+    const std::pair<const char*, int> tops[] = {{"authorbut", 45}, {"mult", 101},     {"memobut", 157},
+                                                {"wordbut", 213},  {"excelbut", 269}, {"webbut", 325}};
+    for (const auto& [name, top] : tops) {
+        QCOMPARE(control<QToolButton>(name)->y(), top);
+        QVERIFY2(control<QToolButton>(name)->isEnabled(), name);
+    }
+}
+
+void MainWindowTest::panelTogglesAndHideAll()
+{
+    MainWindow& form = m_shell->mainWindow();
+    auto* nizpanel = control<QWidget>("nizpanel");
+    auto* toppanel = control<QWidget>("toppanel");
+    auto* leftpanel = control<QWidget>("leftpanel");
+    auto* wb = control<QWebEngineView>("wb");
+    const int leftpanel2Height = control<QToolButton>("leftpanel2")->height();
+    const QRect pageBefore = wb->geometry();
+
+    QTest::mouseClick(control<QToolButton>("nizbut"), Qt::LeftButton);
+    QCOMPARE(nizpanel->height(), 15);
+    QCOMPARE(control<QToolButton>("nizbut")->text(), QStringLiteral("развернуть панель"));
+    QCOMPARE(wb->height(), pageBefore.height() + 99 - 15); // the page takes the space
+
+    // Hide all from the mixed state: each panel is inverted by itself.
+    form.N1Click();
+    QCOMPARE(nizpanel->height(), 99);
+    QCOMPARE(toppanel->height(), 15);
+    QCOMPARE(leftpanel->width(), 18);
+    QVERIFY(!control<QToolButton>("memobut")->isVisible());
+    QVERIFY(!control<QLabel>("proektname")->isVisible());
+    QCOMPARE(control<QToolButton>("leftpanel2")->height(), leftpanel2Height); // keeps its first height
+    QCOMPARE(form.findChild<QAction*>(QStringLiteral("N1"))->text(), QStringLiteral("развернуть все панели"));
+
+    form.N1Click();
+    QCOMPARE(nizpanel->height(), 15);
+    QCOMPARE(toppanel->height(), 47);
+    QCOMPARE(control<QToolButton>("topbut")->y(), 40);
+    QCOMPARE(leftpanel->width(), 97);
+    QCOMPARE(control<QToolButton>("wordbut")->y(), 213); // shown again where it was
+    QCOMPARE(form.findChild<QAction*>(QStringLiteral("N1"))->text(), QStringLiteral("скрыть все панели"));
+
+    form.nizbutClick();
+    QCOMPARE(wb->geometry().height(), pageBefore.height());
+}
+
+void MainWindowTest::hoverColours()
+{
+    auto colour = [](QWidget* w) { return w->palette().color(QPalette::WindowText); };
+    auto* userlabel = control<QLabel>("userlabel");
+    QTest::mouseMove(userlabel, userlabel->rect().center());
+    QTRY_COMPARE(colour(userlabel), QColor(48, 109, 208));
+    QTest::mouseMove(&m_shell->mainWindow(), QPoint(600, 600));
+    QTRY_COMPARE(colour(userlabel), QColor(Qt::black));
+
+    auto* rebr4 = control<QLabel>("rebr4");
+    QTest::mouseMove(rebr4, rebr4->rect().center());
+    QTRY_COMPARE(colour(rebr4), QColor(145, 196, 0));
+    QTest::mouseMove(&m_shell->mainWindow(), QPoint(600, 600));
+    QTRY_COMPARE(colour(rebr4), QColor(128, 128, 128));
+
+    auto* nizbut = control<QToolButton>("nizbut");
+    auto* title = control<QLabel>("proektname");
+    QTest::mousePress(nizbut, Qt::RightButton, {}, QPoint(5, 5));
+    QCOMPARE(colour(title), QColor(Qt::yellow));
+    QTest::mouseRelease(nizbut, Qt::RightButton, {}, QPoint(5, 5));
+    QCOMPARE(colour(title), QColor(Qt::white));
+}
+
+void MainWindowTest::shortcutsReachTheirCommandsFromThePage()
+{
+    auto* wb = control<QWebEngineView>("wb");
+    m_shell->mainWindow().activateWindow();
+    wb->setFocus();
+    QTRY_VERIFY(wb->hasFocus() || (wb->focusProxy() && wb->focusProxy()->hasFocus()));
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused);
+
+    QTest::keyClick(focused, Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(control<QWidget>("toppanel")->height(), 15);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(control<QWidget>("toppanel")->height(), 47);
+
+    QSettings(platform::readerSettingsFile(), QSettings::IniFormat)
+        .setValue(m_shell->state().EditionId + QStringLiteral("/Start"), QStringLiteral("P9"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+    QTRY_COMPARE(storedStart(), QStringLiteral("P1"));
+
+    bool notesOpened = false;
+    QTimer::singleShot(200, this, [&] {
+        notesOpened = m_shell->notesWindow().isVisible();
+        m_shell->notesWindow().hide();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    QTRY_VERIFY(notesOpened);
+}
+
+void MainWindowTest::rightClickInThePageBringsItsMenu()
+{
+    auto* wb = control<QWebEngineView>("wb");
+    auto* menu = m_shell->mainWindow().findChild<QMenu*>(QStringLiteral("PopupMenu2"));
+    // A real right click goes through the engine, which asks the view for its menu.
+    QWidget* target = wb->focusProxy() ? wb->focusProxy() : wb;
+    const QPoint at(300, 300);
+    // The engine drops input while it is busy with the page; a reader would click again, and so
+    // does the test, a few times at most.
+    for (int attempt = 0; attempt < 5 && !menu->isVisible(); ++attempt) {
+        QTest::mouseMove(target, at);
+        QTest::mousePress(target, Qt::RightButton, {}, at);
+        QTest::mouseRelease(target, Qt::RightButton, {}, at);
+        if (QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000))
+            break;
+    }
+    QVERIFY(menu->isVisible());
+    menu->hide();
+}
+
+void MainWindowTest::windowStateToggleAndBack()
+{
+    MainWindow& form = m_shell->mainWindow();
+    const QRect area = screenArea();
+    form.toppanelDblClick();
+    QVERIFY(form.windowedMode());
+    QVERIFY(!(form.windowFlags() & Qt::FramelessWindowHint));
+    QTRY_COMPARE(form.size(), QSize(area.width() - 50, area.height() - 50));
+    form.toppanelDblClick();
+    QVERIFY(!form.windowedMode());
+    QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
+    QTRY_COMPARE(form.size(), area.size());
+    // The toggle does not start the book again: the page shown stays.
+    QCOMPARE(m_shell->state().BookmarkPage, QStringLiteral("P1"));
+}
+
+void MainWindowTest::screenshot()
+{
+    QTest::qWait(500); // let the page finish painting its pictures
+    const QString folder = qEnvironmentVariable("KVQ_ARTIFACTS_DIR", QStringLiteral(KVQ_ARTIFACTS_DIR));
+    QDir().mkpath(folder);
+    const QRect area = screenArea();
+    const QString file =
+        QStringLiteral("%1/main-window-%2x%3.png").arg(folder).arg(area.width()).arg(area.height());
+    const QPixmap shot = m_shell->mainWindow().screen()->grabWindow(0);
+    QVERIFY(!shot.isNull());
+    QVERIFY(shot.save(file));
+    qInfo("screenshot: %s", qPrintable(file));
+}
+
+void MainWindowTest::webButtonShowsTheWebPageThenRestarts()
+{
+    MainWindow& form = m_shell->mainWindow();
+    auto* webbut = control<QToolButton>("webbut");
+    const QString workspace = m_shell->state().Workspace;
+    QVERIFY(QFileInfo::exists(workspace));
+    QCOMPARE(webbut->toolTip(), m_shell->state().Settings.BrowserText);
+
+    QTest::mouseClick(webbut, Qt::LeftButton);
+    QVERIFY(form.browserMode());
+    QCOMPARE(webbut->toolTip(), QStringLiteral("скрыть браузер"));
+    QTRY_COMPARE(control<QWebEngineView>("wb")->url(), QUrl(m_shell->state().Settings.BrowserLink));
+
+    // The second press starts the book anew and closes this run with its close phase.
+    QTest::mouseClick(webbut, Qt::LeftButton);
+    QTRY_VERIFY(!form.isVisible());
+    QVERIFY(!QFileInfo::exists(workspace));
+}
+
+int main(int argc, char** argv)
+{
+    platform::prepareWebEngine();
+    ResSchemeHandler::registerSchemes();
+    ShellApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    platform::setUpFonts();
+    MainWindowTest test(app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MainWindowTest.moc"
