@@ -1,6 +1,7 @@
 #include "BookBuilder.h"
 
 #include "StorageWriter.h"
+#include "core/package/EditionFiles.h"
 #include "core/package/Package.h"
 #include "core/package/PackageWriter.h"
 #include "core/platform/Error.h"
@@ -62,17 +63,16 @@ QByteArray BookBuilder::buildPackage() const
         writer.add(html, QStringLiteral("P%1").arg(it.key()), LANG_NEUTRAL, readFile(it.value().filePath()));
     for (auto it = m_folder.pictures.cbegin(); it != m_folder.pictures.cend(); ++it)
         writer.add(html, it.key(), LANG_NEUTRAL, readFile(it.value().filePath()));
-    const auto data = ResourceType::named(QStringLiteral("DATA"));
+    const auto data = ResourceType::named(edition::DataType);
     if (m_folder.advertBlock)
-        writer.add(data, QStringLiteral("ADVBLOCK"), LANG_NEUTRAL,
-                   readFile(m_folder.advertBlock->filePath()));
+        writer.add(data, edition::AdvertEntry, LANG_NEUTRAL, readFile(m_folder.advertBlock->filePath()));
 
     QList<QPair<QString, QByteArray>> streams;
-    for (const QString& name : StorageStreamNames) {
+    for (const QString& name : edition::StorageStreams) {
         if (m_folder.storageFiles.contains(name))
             streams.append({name, readFile(m_folder.storageFiles.value(name).filePath())});
     }
-    writer.add(data, QStringLiteral("STORAGE"), LANG_NEUTRAL, writeCompoundStorage(streams));
+    writer.add(data, edition::StorageEntry, LANG_NEUTRAL, writeCompoundStorage(streams));
 
     for (const ExtraEntry& extra : m_extras)
         writer.add(extra.type, extra.name, extra.language, readFile(extra.file));

@@ -1,6 +1,7 @@
 #include "EditionChecker.h"
 
 #include "core/package/Cp1251.h"
+#include "core/package/EditionFiles.h"
 #include "core/settings/ProfileReader.h"
 
 #include <QFile>
@@ -170,15 +171,15 @@ void EditionChecker::checkAnnouncedFiles(QList<Problem>& out) const
         const char* key;
         QString stream;
     };
-    QList<Announced> announced = {{"Info", "Photo", "author.jpg"},
-                                  {"Addons", "WordFile", "Word.doc"},
-                                  {"Addons", "ExcelFile", "Excel.xls"}};
+    QList<Announced> announced = {{"Info", "Photo", edition::PhotoStream},
+                                  {"Addons", "WordFile", edition::WordStream},
+                                  {"Addons", "ExcelFile", edition::ExcelStream}};
     if (settings.readFlag(u"Ebook", u"Media")) {
         const QString kind = settings.readString(u"Ebook", u"KindMedia", QStringLiteral("1"));
         if (kind == u"Audio")
-            announced.append({"Ebook", "Media", "Audiopr.mp3"});
+            announced.append({"Ebook", "Media", edition::AudioStream});
         else if (kind == u"Video")
-            announced.append({"Ebook", "Media", "Videopr.swf"});
+            announced.append({"Ebook", "Media", edition::VideoStream});
         else
             out.append({Severity::Warning, m_folder.settings->fileName(), 0,
                         QStringLiteral("Media is on but KindMedia is \"%1\", neither \"Audio\" nor \"Video\"")

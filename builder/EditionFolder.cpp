@@ -1,5 +1,7 @@
 #include "EditionFolder.h"
 
+#include "core/package/EditionFiles.h"
+
 #include <QDir>
 #include <QRegularExpression>
 
@@ -19,17 +21,17 @@ EditionFolder EditionFolder::scan(const QString& path)
     for (const QFileInfo& file : files) {
         const QString name = file.fileName();
         const QString lower = name.toLower();
-        if (lower == u"settings.ini")
+        if (lower == edition::SettingsStream)
             folder.settings = file;
-        if (lower == u"advblock.ini")
+        if (lower == edition::AdvertFile)
             folder.advertBlock = file;
-        if (lower == u"edition.id")
+        if (lower == edition::EditionIdFile)
             folder.editionIdFile = file;
         if (const auto m = pagePattern.match(name); m.hasMatch())
             folder.pages.insert(m.captured(1).toInt(), file);
         if (const auto m = picturePattern.match(name); m.hasMatch())
             folder.pictures.insert(m.captured(1).toUpper(), file);
-        for (const QString& stream : StorageStreamNames) {
+        for (const QString& stream : edition::StorageStreams) {
             if (lower == stream.toLower())
                 folder.storageFiles.insert(stream, file);
         }

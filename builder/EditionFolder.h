@@ -20,9 +20,6 @@ struct EditionFolder {
     static EditionFolder scan(const QString& path);
 };
 
-// The streams of the book's compound storage, with the names the shell asks for.
-inline const QStringList StorageStreamNames = {"settings.ini", "author.jpg",  "Word.doc",
-                                               "Excel.xls",    "Audiopr.mp3", "Videopr.swf"};
 inline const QStringList NamedPictures = {"MAINPIC", "NAVPIC", "NAVFONPIC", "TOPFON"};
 
 } // namespace kvq::builder

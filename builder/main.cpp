@@ -3,6 +3,7 @@
 #include "BookBuilder.h"
 #include "EditionChecker.h"
 #include "EditionFolder.h"
+#include "core/package/EditionFiles.h"
 #include "core/package/Package.h"
 #include "core/platform/Error.h"
 
@@ -58,7 +59,7 @@ int extractBook(const QString& bookPath, const QString& dirPath)
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), bytes.size()) != bytes.size())
             throw Error(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
     }
-    QFile id(dirPath + QStringLiteral("/edition.id"));
+    QFile id(dirPath + u'/' + edition::EditionIdFile);
     if (id.open(QIODevice::WriteOnly))
         id.write(package.editionId().toLatin1() + '\n');
     out() << "extracted " << package.entries().size() << " entries into " << dirPath << "\n";
@@ -101,7 +102,7 @@ int buildBook(const QString& editionPath, const QString& bookPath, QString shell
 
     if (!folder.editionIdFile) {
         const QString id = suggestEditionId(QFileInfo(editionPath).fileName());
-        QFile file(editionPath + QStringLiteral("/edition.id"));
+        QFile file(editionPath + u'/' + edition::EditionIdFile);
         if (!file.open(QIODevice::WriteOnly) || file.write(id.toLatin1() + '\n') <= 0)
             throw Error(QStringLiteral("the edition has no edition.id and one cannot be written there"));
         file.close();

@@ -1,31 +1,25 @@
 #include "core/lifecycle/ShellLifecycle.h"
 
-#include "core/viewer/NamePlaceholder.h"
+#include "core/package/EditionFiles.h"
 #include "core/package/Package.h"
-#include "core/settings/ProfileReader.h"
 #include "core/package/Resources.h"
+#include "core/platform/FileAttributes.h"
+#include "core/settings/ProfileReader.h"
+#include "core/state/ReaderState.h"
 #include "core/storage/StreamExtraction.h"
 #include "core/storage/Workspace.h"
-#include "core/platform/FileAttributes.h"
-#include "core/state/ReaderState.h"
+#include "core/viewer/NamePlaceholder.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace kvq {
 
-namespace {
-const QString StorageFile = QStringLiteral("storage.kvq");
-const QString SettingsFile = QStringLiteral("settings.ini");
-const QString AdvertFile = QStringLiteral("AdvBlock.ini");
-const QString PhotoFile = QStringLiteral("author.jpg");
-const QString WordFile = QStringLiteral("word.doc");
-const QString ExcelFile = QStringLiteral("excel.xls");
-} // namespace
+namespace files = edition::workspace;
 
 QString ShellLifecycle::storagePath() const
 {
-    return m_state.Workspace + u'/' + StorageFile;
+    return m_state.Workspace + u'/' + files::Storage;
 }
 
 QString ShellLifecycle::defaultNotesPath() const
@@ -49,13 +43,13 @@ ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
     platform::setFileAttributes(m_state.Workspace, platform::FileAttribute::Hidden);
 
     // 4, 5. The book's storage, and the edition it belongs to.
-    m_resources.SaveResourceToFile(QStringLiteral("DATA"), QStringLiteral("storage"), storagePath());
+    m_resources.SaveResourceToFile(edition::DataType, edition::StorageEntry, storagePath());
     platform::setFileAttributes(storagePath(), platform::FileAttribute::Hidden);
     m_state.EditionId = m_resources.package().editionId();
 
     // 7. The edition's settings.
-    const QString settingsPath = m_state.Workspace + u'/' + SettingsFile;
-    if (!extractStream(storagePath(), SettingsFile, settingsPath))
+    const QString settingsPath = m_state.Workspace + u'/' + files::Settings;
+    if (!extractStream(storagePath(), edition::SettingsStream, settingsPath))
         return CreateOutcome::SettingsMissing;
     platform::setFileAttributes(settingsPath, platform::FileAttribute::System);
     readEditionSettings(ProfileReader::fromFile(settingsPath), m_state.Settings);
@@ -64,11 +58,11 @@ ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
     QFile::remove(settingsPath);
 
     // 8. The author's photo.
-    extractAnnounced(m_state.Settings.Photo, QStringLiteral("author.jpg"), PhotoFile, false);
+    extractAnnounced(m_state.Settings.Photo, edition::PhotoStream, files::Photo, false);
 
     // 9. The advert block.
-    const QString advertPath = m_state.Workspace + u'/' + AdvertFile;
-    m_resources.SaveResourceToFile(QStringLiteral("DATA"), QStringLiteral("ADVBLOCK"), advertPath);
+    const QString advertPath = m_state.Workspace + u'/' + files::Advert;
+    m_resources.SaveResourceToFile(edition::DataType, edition::AdvertEntry, advertPath);
     AdvertBlock advert = readAdvertBlock(ProfileReader::fromFile(advertPath));
     QFile::remove(advertPath);
     for (QString* text : {&advert.Zagolovok, &advert.String1, &advert.String2, &advert.TextLink})
@@ -78,12 +72,12 @@ ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
 
     // 10, 11. The attachments the settings announce.
     if (m_state.Settings.WordFile) {
-        extractAnnounced(true, QStringLiteral("Word.doc"), WordFile, true);
-        m_state.WordPath = m_state.Workspace + u'/' + WordFile;
+        extractAnnounced(true, edition::WordStream, files::Word, true);
+        m_state.WordPath = m_state.Workspace + u'/' + files::Word;
     }
     if (m_state.Settings.ExcelFile) {
-        extractAnnounced(true, QStringLiteral("Excel.xls"), ExcelFile, true);
-        m_state.ExcelPath = m_state.Workspace + u'/' + ExcelFile;
+        extractAnnounced(true, edition::ExcelStream, files::Excel, true);
+        m_state.ExcelPath = m_state.Workspace + u'/' + files::Excel;
     }
     return CreateOutcome::Completed;
 }
@@ -114,25 +108,23 @@ void ShellLifecycle::close(const CloseHooks& hooks)
     if (s.WordFile) {
         if (hooks.releaseWord)
             hooks.releaseWord();
-        remove(WordFile);
+        remove(files::Word);
     }
     if (s.ExcelFile) {
         if (hooks.releaseExcel)
             hooks.releaseExcel();
-        remove(ExcelFile);
+        remove(files::Excel);
     }
     if (s.Photo)
-        remove(PhotoFile);
+        remove(files::Photo);
     if (s.Media) {
         if (s.KindMedia == u"Video")
-            remove(QStringLiteral("Videopr.swf"));
+            remove(edition::VideoStream);
         if (s.KindMedia == u"Audio")
-            remove(QStringLiteral("Audiopr.mp3"));
+            remove(edition::AudioStream);
     }
-    remove(StorageFile);
-    platform::setFileAttributes(m_state.Workspace, platform::FileAttribute::WorkspaceOnClose);
-    QDir().rmdir(m_state.Workspace);
-    QDir().rmdir(m_state.Workspace);
+    remove(files::Storage);
+    removeWorkspaceFolder(m_state.Workspace);
 }
 
 } // namespace kvq

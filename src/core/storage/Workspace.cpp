@@ -1,6 +1,7 @@
 #include "core/storage/Workspace.h"
 
 #include "core/platform/Error.h"
+#include "core/platform/FileAttributes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,6 +20,18 @@ bool folderIsFree(const QString& windowsDir, int number)
 }
 
 } // namespace
+
+bool removeWorkspaceFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    platform::setFileAttributes(path, platform::FileAttribute::WorkspaceOnClose);
+    QDir().rmdir(path);
+    if (!QFileInfo::exists(path))
+        return true;
+    platform::setFileAttributes(path, platform::FileAttribute::Directory);
+    return false;
+}
 
 bool CreateFolderPath(const QString& path)
 {

@@ -20,6 +20,12 @@ QString workspaceFolderName(int number);
 // `windowsDir` + "/" + the folder name.
 QString workspacePath(const QString& windowsDir, int number);
 
+// The close phase's folder steps: the folder is marked as the close phase has always marked it and
+// removed when it is empty. A folder that cannot go (it still holds files) gets its owner's write
+// permission back, so that the read-only mark never keeps the reader from deleting it. Returns
+// whether the folder is gone.
+bool removeWorkspaceFolder(const QString& path);
+
 // Draws a folder number from `generator` whose folder does not exist under `windowsDir` yet, so
 // that two running books never share a working folder (a leftover folder of an earlier run is not
 // reused either). After a bounded number of random draws it takes the first free number from a

@@ -1,12 +1,13 @@
 #include "shell/windows/AuthorWindow.h"
 
-#include "shell/widgets/HoverLabel.h"
-#include "core/state/RunState.h"
-#include "shell/platform/DesktopServices.h"
+#include "core/package/EditionFiles.h"
 #include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/JpegDecoder.h"
+#include "core/state/RunState.h"
+#include "shell/platform/DesktopServices.h"
 #include "shell/widgets/ControlBuilders.h"
+#include "shell/widgets/HoverLabel.h"
 
 #include <QDir>
 #include <QFrame>
@@ -91,7 +92,8 @@ void AuthorWindow::FormShow()
     setCaption(tellabel, settings.Tel);
     Image1->clear();
     if (settings.Photo)
-        guarded(m_deps.errors, [this] { showPhoto(m_deps.state.Workspace + QStringLiteral("/author.jpg")); });
+        guarded(m_deps.errors,
+                [this] { showPhoto(m_deps.state.Workspace + u'/' + edition::workspace::Photo); });
 }
 
 // The photo at its own size from the top left corner; what lies beyond the area is cut off.

@@ -1,13 +1,15 @@
 #include "shell/windows/GreetingWindow.h"
 
-#include "core/state/RunState.h"
-#include "core/storage/StreamExtraction.h"
+#include "core/greeting/AudioPlayer.h"
+#include "core/greeting/VideoPlayer.h"
+#include "core/package/EditionFiles.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/FileAttributes.h"
 #include "core/platform/JpegDecoder.h"
-#include "core/greeting/AudioPlayer.h"
+#include "core/state/RunState.h"
+#include "core/storage/StreamExtraction.h"
+#include "core/storage/Workspace.h"
 #include "shell/widgets/ControlBuilders.h"
-#include "core/greeting/VideoPlayer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,10 +25,6 @@
 namespace kvq {
 
 namespace {
-
-const QString StorageFile = QStringLiteral("storage.kvq");
-const QString VideoStream = QStringLiteral("Videopr.swf");
-const QString AudioStream = QStringLiteral("Audiopr.mp3");
 
 // A flat button that shows only its picture, which fills it but for a pixel's edge.
 QToolButton* pictureButton(QWidget* parent, const char* name, const char* picture, QRect place)
@@ -143,17 +141,12 @@ void GreetingWindow::FormShow()
 bool GreetingWindow::extractGreeting(const QString& stream, const QString& missingMessage)
 {
     const QString target = m_state.Workspace + u'/' + stream;
-    if (extractStream(m_state.Workspace + u'/' + StorageFile, stream, target)) {
+    if (extractStream(m_state.Workspace + u'/' + edition::workspace::Storage, stream, target)) {
         platform::setFileAttributes(target, platform::FileAttribute::Hidden);
         return true;
     }
-    // The close phase's two folder steps. The folder still holds the book's storage, so the removal
-    // fails; the read-only mark it was given would then keep the close phase from deleting the
-    // files in it on this platform, so the folder gets its write permission back.
-    platform::setFileAttributes(m_state.Workspace, platform::FileAttribute::WorkspaceOnClose);
-    QDir().rmdir(m_state.Workspace);
-    if (QFileInfo::exists(m_state.Workspace))
-        platform::setFileAttributes(m_state.Workspace, platform::FileAttribute::Directory);
+    // The close phase's folder steps. The folder still holds the book's storage, so it stays.
+    removeWorkspaceFolder(m_state.Workspace);
     QMessageBox::information(this, QApplication::applicationDisplayName(), missingMessage);
     closeWindow();
     return false;
@@ -171,13 +164,13 @@ void GreetingWindow::resizeWindow(QSize outer)
 
 void GreetingWindow::prepareVideo()
 {
-    if (!extractGreeting(VideoStream, QStringLiteral("Не найдено видео-приветствие")))
+    if (!extractGreeting(edition::VideoStream, QStringLiteral("Не найдено видео-приветствие")))
         return;
     resizeWindow(VideoSize);
     for (QWidget* w : {Flash1, static_cast<QWidget*>(trbar), static_cast<QWidget*>(playbut),
                        static_cast<QWidget*>(pausebut), static_cast<QWidget*>(stopbut)})
         w->show();
-    m_video.loadMovie(m_state.Workspace + u'/' + VideoStream);
+    m_video.loadMovie(m_state.Workspace + u'/' + edition::VideoStream);
     m_control.setBarMaximum(m_video.totalFrames());
     m_video.stop();
     Flash1->setGeometry(15, Panel2->height() + 10, 800, 600);
@@ -195,7 +188,7 @@ void GreetingWindow::prepareVideo()
 
 void GreetingWindow::prepareAudio()
 {
-    if (!extractGreeting(AudioStream, QStringLiteral("Не найдено аудио-приветствие")))
+    if (!extractGreeting(edition::AudioStream, QStringLiteral("Не найдено аудио-приветствие")))
         return;
     resizeWindow(AudioSize);
     for (QToolButton* b : {playbut, pausebut, stopbut})
@@ -210,7 +203,7 @@ void GreetingWindow::prepareAudio()
     const int buttonsTop = trbar->y() + trbar->height() + 3;
     for (QToolButton* b : {playbut, pausebut, stopbut})
         b->move(b->x(), buttonsTop);
-    m_audio.open(m_state.Workspace + u'/' + AudioStream);
+    m_audio.open(m_state.Workspace + u'/' + edition::AudioStream);
     m_audio.stop();
     trbar->show();
     const qint64 length = std::min<qint64>(m_audio.length(), std::numeric_limits<int>::max());

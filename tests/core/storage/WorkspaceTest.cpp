@@ -110,3 +110,27 @@ TEST(WorkspaceDrawTest, FindsTheLastFreeNumberAndFailsWhenNoneIsLeft)
 }
 
 } // namespace
+
+namespace {
+
+// The close phase's folder steps: an empty folder goes; one that still holds files stays, and its
+// owner can still delete it afterwards (it is not left read-only).
+TEST(RemoveWorkspaceFolderTest, RemovesAnEmptyFolderAndLeavesAFullOneWritable)
+{
+    QTemporaryDir dir;
+    const QString empty = dir.filePath(u"1temp"_s);
+    const QString full = dir.filePath(u"2temp"_s);
+    ASSERT_TRUE(QDir().mkdir(empty));
+    ASSERT_TRUE(QDir().mkdir(full));
+    ASSERT_TRUE(QFile(full + u"/storage.kvq"_s).open(QIODevice::WriteOnly));
+
+    EXPECT_TRUE(kvq::removeWorkspaceFolder(empty));
+    EXPECT_FALSE(QFileInfo::exists(empty));
+
+    EXPECT_FALSE(kvq::removeWorkspaceFolder(full));
+    ASSERT_TRUE(QFileInfo::exists(full));
+    EXPECT_TRUE(QFileInfo(full).permissions() & QFileDevice::WriteOwner);
+    EXPECT_TRUE(QDir(full).removeRecursively());
+}
+
+} // namespace
