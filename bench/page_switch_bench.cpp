@@ -3,16 +3,16 @@
 // served by the res scheme) against a bare QWebEngineView following the same link between the same
 // pages kept as files. Prints the medians and their ratio (goal: at most 1.0). Run it under xvfb-run.
 
-#include "core/state/RunState.h"
 #include "core/package/Cp1251.h"
 #include "core/package/Package.h"
 #include "core/package/PackageWriter.h"
 #include "core/package/Resources.h"
-#include "shell/platform/DesktopServices.h"
 #include "core/platform/ErrorReporter.h"
-#include "shell/platform/WebEngineSetup.h"
+#include "core/state/RunState.h"
 #include "core/viewer/NavigationHandler.h"
 #include "core/viewer/PageRenderer.h"
+#include "shell/platform/DesktopServices.h"
+#include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebViewAdapter.h"
 
@@ -171,7 +171,7 @@ int main(int argc, char** argv)
     state.ReaderName = QStringLiteral("Мария");
     NavigationHandler handler(resources, state, [&bookPath] { return bookPath; }, adapter, {});
     adapter.setBeforeNavigate(
-        [&handler](QString& url, bool& cancel) { handler.wbBeforeNavigate2(url, cancel); });
+        [&handler](QString& url, bool& cancel) { handler.beforeNavigate(url, cancel); });
 
     // The reference: a bare view with a profile of its own, as the adapter has.
     QWebEngineView bareView;

@@ -1,9 +1,9 @@
 #include "ProfileReaderFuzzBody.h"
 
 #include "core/package/Cp1251.h"
+#include "core/platform/Error.h"
 #include "core/settings/EditionSettings.h"
 #include "core/settings/ProfileReader.h"
-#include "core/platform/Error.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -71,7 +71,7 @@ bool profileReaderOneInput(QByteArrayView data)
         // a conversion error is a proper outcome for a damaged file
     }
     const AdvertBlock advert = readAdvertBlock(reader);
-    return advert.Zagolovok.size() <= ProfileReader::MaxValueLength;
+    return advert.heading.size() <= ProfileReader::MaxValueLength;
 }
 
 } // namespace kvq::fuzz

@@ -1,8 +1,8 @@
 #include "StorageFuzzBody.h"
 
-#include "core/storage/StreamExtraction.h"
-#include "core/storage/CompoundStorage.h"
 #include "core/platform/Error.h"
+#include "core/storage/CompoundStorage.h"
+#include "core/storage/StreamExtraction.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,7 +37,7 @@ bool readWhole(StorageStream& file)
 
 void walk(Walk& w, GsfInfile* folder, const QString& prefix, int depth)
 {
-    for (const StorageElementStat& element : ListElements(folder)) {
+    for (const StorageElementStat& element : listElements(folder)) {
         if (!w.ok || w.streams >= MaxStreams)
             return;
         if (element.name.contains(u'\\') || element.name.isEmpty())
@@ -47,13 +47,13 @@ void walk(Walk& w, GsfInfile* folder, const QString& prefix, int depth)
             if (depth >= MaxDepth)
                 continue;
             GsfInfileRef sub;
-            if (OpenSubStorage(element.name, folder, sub))
+            if (openSubStorage(element.name, folder, sub))
                 walk(w, sub.get(), path + u'\\', depth + 1);
             continue;
         }
         ++w.streams;
         const int foldersBefore = StorageFolder::liveCount();
-        if (std::unique_ptr<StorageStream> file = w.storage.OpenFile(path)) {
+        if (std::unique_ptr<StorageStream> file = w.storage.openFile(path)) {
             if (!readWhole(*file))
                 w.ok = false;
         }
@@ -81,7 +81,7 @@ bool storageOneInput(QByteArrayView data)
         Walk w{storage};
         walk(w, storage.stg(), QString(), 0);
         ok = w.ok;
-        for (const StorageElementStat& element : ListElements(storage.stg())) {
+        for (const StorageElementStat& element : listElements(storage.stg())) {
             if (element.type == StorageElementType::Stream && rootStreams.size() < 4)
                 rootStreams << element.name;
         }

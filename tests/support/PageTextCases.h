@@ -6,7 +6,7 @@
 namespace kvq::test {
 
 // Stored pages and the text they load as: cut at the first NUL, every line ended by CR LF. Used for
-// LoadPageText and for the renderer, which does the same on its way.
+// loadPageText and for the renderer, which does the same on its way.
 struct PageTextCase {
     const char* label;
     QByteArray stored;

@@ -9,13 +9,13 @@ constexpr int WebAfterExcelAlone = 75; // with the greeting and the workbook but
 constexpr int ParkStep = 975;
 } // namespace
 
-LeftBarLayout LeftBarLayout::compute(int userlabelTop, bool wordFile, bool excelFile, bool media)
+LeftBarLayout LeftBarLayout::compute(int nameLabelTop, bool wordFile, bool excelFile, bool media)
 {
     LeftBarLayout layout;
     auto& p = layout.places;
     const bool shown[ButtonCount] = {true, media, true, wordFile, excelFile, true};
 
-    int top = userlabelTop + FirstOffset;
+    int top = nameLabelTop + FirstOffset;
     p[Author].top = top;
     for (const Button b : {Mult, Memo, Word, Excel, Web}) {
         if (!shown[b])

@@ -15,7 +15,7 @@ struct LeftBarLayout {
     };
     std::array<Place, ButtonCount> places{};
 
-    static LeftBarLayout compute(int userlabelTop, bool wordFile, bool excelFile, bool media);
+    static LeftBarLayout compute(int nameLabelTop, bool wordFile, bool excelFile, bool media);
 };
 
 } // namespace kvq

@@ -16,29 +16,29 @@ public:
     static constexpr int LeftCollapsedWidth = 18;
 
     struct Look {
-        int nizpanelHeight = BottomHeight;
-        QString nizbutCaption = Hide;
-        int toppanelHeight = TopHeight;
-        int topbutTop = 32;
-        QString topbutCaption = Hide;
+        int bottomHeight = BottomHeight;
+        QString bottomCaption = Hide;
+        int topHeight = TopHeight;
+        int topToggleTop = 32;
+        QString topCaption = Hide;
         bool titleControlsVisible = true; // proektname, minbut, closebut
-        int leftpanelWidth = LeftWidth;
-        int leftpanel2Left = 79;
-        QString leftpanel2Caption = QStringLiteral("<-");
+        int leftWidth = LeftWidth;
+        int leftToggleLeft = 79;
+        QString leftCaption = QStringLiteral("<-");
         bool leftControlsVisible = true; // the feature buttons and the name labels
-        QString N1Caption = HideAll;
+        QString allCaption = HideAll;
     };
 
-    void nizbutClick();
-    void topbutClick();
-    void leftpanel2Click();
-    void N1Click();
+    void toggleBottom();
+    void toggleTop();
+    void toggleLeft();
+    void toggleAll();
 
     const Look& look() const { return m_look; }
-    bool BottomCollapsed() const { return m_bottomCollapsed; }
-    bool TopCollapsed() const { return m_topCollapsed; }
-    bool LeftCollapsed() const { return m_leftCollapsed; }
-    bool PanelsCollapsed() const { return m_panelsCollapsed; }
+    bool bottomCollapsed() const { return m_bottomCollapsed; }
+    bool topCollapsed() const { return m_topCollapsed; }
+    bool leftCollapsed() const { return m_leftCollapsed; }
+    bool panelsCollapsed() const { return m_panelsCollapsed; }
 
     static inline const QString Hide = QStringLiteral("скрыть панель");
     static inline const QString Expand = QStringLiteral("развернуть панель");

@@ -20,33 +20,33 @@ GreetingControl::Kind GreetingControl::kindOf(const QString& kindMedia)
 GreetingControl::GreetingControl(Kind kind, AudioPlayer& audio, VideoPlayer& video, QObject* parent)
     : QObject(parent), m_kind(kind), m_audio(audio), m_video(video)
 {
-    Timer1.setInterval(TimerInterval);
-    connect(&Timer1, &QTimer::timeout, this, &GreetingControl::Timer1Timer);
+    m_timer.setInterval(TimerInterval);
+    connect(&m_timer, &QTimer::timeout, this, &GreetingControl::followPosition);
 }
 
-void GreetingControl::playbutClick()
+void GreetingControl::play()
 {
     detachBarHandler();
-    Timer1.start();
+    m_timer.start();
     if (m_kind == Kind::Video)
         m_video.play();
     else if (m_kind == Kind::Audio)
         m_audio.play();
 }
 
-void GreetingControl::pausebutClick()
+void GreetingControl::pause()
 {
     if (m_kind == Kind::Video)
         m_video.stop();
     else if (m_kind == Kind::Audio)
         m_audio.pause();
-    Timer1.stop();
+    m_timer.stop();
     attachBarHandler();
 }
 
-void GreetingControl::stopbutClick()
+void GreetingControl::stop()
 {
-    Timer1.stop();
+    m_timer.stop();
     attachBarHandler();
     if (m_kind == Kind::Video)
         m_video.stop();
@@ -59,7 +59,7 @@ void GreetingControl::stopbutClick()
         m_audio.setPosition(0);
 }
 
-void GreetingControl::trbarChange()
+void GreetingControl::followBar()
 {
     if (m_kind == Kind::Video)
         m_video.gotoFrame(m_barPosition);
@@ -67,7 +67,7 @@ void GreetingControl::trbarChange()
         m_audio.setPosition(m_barPosition);
 }
 
-void GreetingControl::Timer1Timer()
+void GreetingControl::followPosition()
 {
     detachBarHandler();
     if (m_kind == Kind::Video) {
@@ -78,7 +78,7 @@ void GreetingControl::Timer1Timer()
     }
 }
 
-void GreetingControl::closebutClick()
+void GreetingControl::windowClosed()
 {
     // A recording that could not be opened has nothing to stop; refusing would keep the window open.
     if (m_kind == Kind::Video)
@@ -122,7 +122,7 @@ void GreetingControl::moveBar(int position)
     m_barPosition = position;
     emit barPositionChanged(position);
     if (m_barHandlerAttached)
-        trbarChange();
+        followBar();
 }
 
 } // namespace kvq

@@ -27,12 +27,12 @@ public:
     // The edition's kind is known once its settings are read, which may be after the window exists.
     void setKind(Kind kind) { m_kind = kind; }
 
-    void playbutClick();
-    void pausebutClick();
-    void stopbutClick();
-    void Timer1Timer();
+    void play();
+    void pause();
+    void stop();
+    void followPosition();
     // The player part of the close button: the greeting stops where it is.
-    void closebutClick();
+    void windowClosed();
     // At the main window's close: a playing greeting is stopped before its file is deleted.
     void stopGreeting();
     // Whether the player of the edition's kind is playing.
@@ -49,14 +49,14 @@ public:
     void attachBarHandler() { m_barHandlerAttached = true; }
     void detachBarHandler() { m_barHandlerAttached = false; }
     bool barHandlerAttached() const { return m_barHandlerAttached; }
-    bool timerActive() const { return Timer1.isActive(); }
+    bool timerActive() const { return m_timer.isActive(); }
 
 signals:
     void barPositionChanged(int position);
     void barMaximumChanged(int maximum);
 
 private:
-    void trbarChange();
+    void followBar();
 
     Kind m_kind;
     AudioPlayer& m_audio;
@@ -64,7 +64,7 @@ private:
     int m_barMaximum = 10; // a track bar's design range
     int m_barPosition = 0;
     bool m_barHandlerAttached = false;
-    QTimer Timer1;
+    QTimer m_timer;
 };
 
 } // namespace kvq

@@ -39,11 +39,11 @@ ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
     m_state.WindowsDir = m_dataFolder;
     m_state.Workspace =
         m_state.WindowsDir + u'/' + workspaceFolderName(drawWorkspaceNumber(m_random, m_state.WindowsDir));
-    CreateFolderPath(m_state.Workspace);
+    createFolderPath(m_state.Workspace);
     platform::setFileAttributes(m_state.Workspace, platform::FileAttribute::Hidden);
 
     // 4, 5. The book's storage, and the edition it belongs to.
-    m_resources.SaveResourceToFile(edition::DataType, edition::StorageEntry, storagePath());
+    m_resources.saveResourceToFile(edition::DataType, edition::StorageEntry, storagePath());
     platform::setFileAttributes(storagePath(), platform::FileAttribute::Hidden);
     m_state.EditionId = m_resources.package().editionId();
 
@@ -53,29 +53,29 @@ ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
         return CreateOutcome::SettingsMissing;
     platform::setFileAttributes(settingsPath, platform::FileAttribute::System);
     readEditionSettings(ProfileReader::fromFile(settingsPath), m_state.Settings);
-    m_state.Settings.BrowserText = replaceReaderName(m_state.Settings.BrowserText, m_state.ReaderName);
-    view.showBrowserHint(m_state.Settings.BrowserText);
+    m_state.Settings.browserHint = replaceReaderName(m_state.Settings.browserHint, m_state.ReaderName);
+    view.showBrowserHint(m_state.Settings.browserHint);
     QFile::remove(settingsPath);
 
     // 8. The author's photo.
-    extractAnnounced(m_state.Settings.Photo, edition::PhotoStream, files::Photo, false);
+    extractAnnounced(m_state.Settings.hasPhoto, edition::PhotoStream, files::Photo, false);
 
     // 9. The advert block.
     const QString advertPath = m_state.Workspace + u'/' + files::Advert;
-    m_resources.SaveResourceToFile(edition::DataType, edition::AdvertEntry, advertPath);
+    m_resources.saveResourceToFile(edition::DataType, edition::AdvertEntry, advertPath);
     AdvertBlock advert = readAdvertBlock(ProfileReader::fromFile(advertPath));
     QFile::remove(advertPath);
-    for (QString* text : {&advert.Zagolovok, &advert.String1, &advert.String2, &advert.TextLink})
+    for (QString* text : {&advert.heading, &advert.line1, &advert.line2, &advert.linkText})
         *text = replaceReaderName(*text, m_state.ReaderName);
     m_state.Advert = advert;
     view.showAdvert(m_state.Advert);
 
     // 10, 11. The attachments the settings announce.
-    if (m_state.Settings.WordFile) {
+    if (m_state.Settings.hasWord) {
         extractAnnounced(true, edition::WordStream, files::Word, true);
         m_state.WordPath = m_state.Workspace + u'/' + files::Word;
     }
-    if (m_state.Settings.ExcelFile) {
+    if (m_state.Settings.hasExcel) {
         extractAnnounced(true, edition::ExcelStream, files::Excel, true);
         m_state.ExcelPath = m_state.Workspace + u'/' + files::Excel;
     }
@@ -93,8 +93,8 @@ void ShellLifecycle::extractAnnounced(bool announced, const QString& stream, con
 
 void ShellLifecycle::personaliseTexts()
 {
-    m_state.Settings.ProektName = replaceReaderName(m_state.Settings.ProektName, m_state.ReaderName);
-    m_state.Settings.MultText = replaceReaderName(m_state.Settings.MultText, m_state.ReaderName);
+    m_state.Settings.title = replaceReaderName(m_state.Settings.title, m_state.ReaderName);
+    m_state.Settings.greetingText = replaceReaderName(m_state.Settings.greetingText, m_state.ReaderName);
 }
 
 void ShellLifecycle::close(const CloseHooks& hooks)
@@ -105,22 +105,22 @@ void ShellLifecycle::close(const CloseHooks& hooks)
     if (m_state.Workspace.isEmpty())
         return; // the create phase stopped before it made a workspace: nothing of ours to delete
     auto remove = [this](const QString& file) { QFile::remove(m_state.Workspace + u'/' + file); };
-    if (s.WordFile) {
+    if (s.hasWord) {
         if (hooks.releaseWord)
             hooks.releaseWord();
         remove(files::Word);
     }
-    if (s.ExcelFile) {
+    if (s.hasExcel) {
         if (hooks.releaseExcel)
             hooks.releaseExcel();
         remove(files::Excel);
     }
-    if (s.Photo)
+    if (s.hasPhoto)
         remove(files::Photo);
-    if (s.Media) {
-        if (s.KindMedia == u"Video")
+    if (s.hasGreeting) {
+        if (s.greetingKind == u"Video")
             remove(edition::VideoStream);
-        if (s.KindMedia == u"Audio")
+        if (s.greetingKind == u"Audio")
             remove(edition::AudioStream);
     }
     remove(files::Storage);

@@ -1,9 +1,9 @@
 #include "core/office/OfficeAttachments.h"
 
-#include "core/state/RunState.h"
+#include "core/office/AttachmentCopies.h"
 #include "core/platform/AutomationServer.h"
 #include "core/platform/Error.h"
-#include "core/office/AttachmentCopies.h"
+#include "core/state/RunState.h"
 
 #include <QFileInfo>
 
@@ -23,7 +23,7 @@ struct OfficeAttachments::Kind {
 namespace {
 
 const OfficeAttachments::Kind Word{
-    &EditionSettings::WordFile,
+    &EditionSettings::hasWord,
     &RunState::WordPath,
     QStringLiteral("Word.Application"),
     QStringLiteral("Documents"),
@@ -34,7 +34,7 @@ const OfficeAttachments::Kind Word{
 };
 
 const OfficeAttachments::Kind Excel{
-    &EditionSettings::ExcelFile,
+    &EditionSettings::hasExcel,
     &RunState::ExcelPath,
     QStringLiteral("Excel.Application"),
     QStringLiteral("Workbooks"),
@@ -54,22 +54,22 @@ OfficeAttachments::OfficeAttachments(RunState& state, AutomationServer& server,
 
 OfficeAttachments::~OfficeAttachments() = default;
 
-void OfficeAttachments::wordbutClick()
+void OfficeAttachments::openWord()
 {
     click(Word, m_wordApp);
 }
 
-void OfficeAttachments::excelbutClick()
+void OfficeAttachments::openExcel()
 {
     click(Excel, m_excelApp);
 }
 
-bool OfficeAttachments::WordInstalled() const
+bool OfficeAttachments::wordInstalled() const
 {
     return installed(Word);
 }
 
-bool OfficeAttachments::ExcelInstalled() const
+bool OfficeAttachments::excelInstalled() const
 {
     return installed(Excel);
 }
@@ -113,7 +113,7 @@ void OfficeAttachments::click(const Kind& kind, std::unique_ptr<AutomationObject
     }
     app = std::move(created);
     app->setVisible(true);
-    app->open(kind.collection, m_copies.place(path, m_state.EditionId, m_state.Settings.ProektName));
+    app->open(kind.collection, m_copies.place(path, m_state.EditionId, m_state.Settings.title));
     m_callbacks.minimise();
 }
 

@@ -32,15 +32,15 @@ public:
     // A check that fails shows its message and ends the press. A program that cannot be started
     // raises kvq::Error with the format message; errors of the program's own steps and of the copy
     // are raised as they are, and the shell is then not minimised.
-    void wordbutClick();
-    void excelbutClick();
+    void openWord();
+    void openExcel();
 
-    bool WordInstalled() const;
-    bool ExcelInstalled() const;
+    bool wordInstalled() const;
+    bool excelInstalled() const;
 
     // The object of the latest successful press, or none.
-    const AutomationObject* WordApp() const { return m_wordApp.get(); }
-    const AutomationObject* ExcelApp() const { return m_excelApp.get(); }
+    const AutomationObject* wordApp() const { return m_wordApp.get(); }
+    const AutomationObject* excelApp() const { return m_excelApp.get(); }
 
     // Lets go of the reference before the close phase deletes the extracted file; the program keeps
     // what it has open.

@@ -40,7 +40,7 @@ QByteArray withCrLfLineEnds(QByteArrayView text)
 
 } // namespace
 
-bool Resources::SaveResourceToFile(const QString& type, const QString& name, const QString& fileName) const
+bool Resources::saveResourceToFile(const QString& type, const QString& name, const QString& fileName) const
 {
     const QByteArrayView bytes = resourceBytes(m_package, ResourceType::fromText(type), name);
     QFile file(fileName);
@@ -55,7 +55,7 @@ bool Resources::SaveResourceToFile(const QString& type, const QString& name, con
     return true;
 }
 
-QByteArray Resources::LoadPageText(const QString& name) const
+QByteArray Resources::loadPageText(const QString& name) const
 {
     return loadedText(pageBytes(name));
 }

@@ -15,17 +15,17 @@ public:
 
     // Copies the resource into the file, replacing a file of that name. Raises kvq::Error
     // "Resource %s not found" (no file is touched) or "Cannot create file %s". Never returns false.
-    bool SaveResourceToFile(const QString& type, const QString& name, const QString& fileName) const;
+    bool saveResourceToFile(const QString& type, const QString& name, const QString& fileName) const;
 
     // The page's text, 8-bit as stored: cut at its first NUL, every line ended by CR LF.
     // Raises kvq::Error "Resource %s not found".
-    QByteArray LoadPageText(const QString& name) const;
+    QByteArray loadPageText(const QString& name) const;
 
     // The page exactly as stored, for a reader that cuts it at its first NUL and ends its lines
-    // itself on the way. Raises as LoadPageText does.
+    // itself on the way. Raises as loadPageText does.
     QByteArrayView pageBytes(const QString& name) const;
 
-    // What LoadPageText gives for a page stored as these bytes: everything before the first NUL,
+    // What loadPageText gives for a page stored as these bytes: everything before the first NUL,
     // each line ended by CR LF (a CR, an LF or a CR LF ends a line; a last line without an end
     // gets one).
     static QByteArray loadedText(QByteArrayView stored);

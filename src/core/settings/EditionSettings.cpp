@@ -14,34 +14,34 @@ void readEditionSettings(const ProfileReader& profile, EditionSettings& out)
 {
     // Field by field in the table's order: an integer that fails to convert stops the reading with
     // the fields before it set.
-    out.ProektType = profile.readString(u"Type", u"ProektType", MissingText);
-    out.Style = profile.readInteger(u"Ebook", u"Style", MissingInteger);
-    out.Images = profile.readInteger(u"Ebook", u"Images", MissingInteger);
-    out.Pages = profile.readInteger(u"Ebook", u"Pages", MissingInteger);
-    out.Media = profile.readFlag(u"Ebook", u"Media");
-    out.KindMedia = out.Media ? profile.readString(u"Ebook", u"KindMedia", MissingText) : QString();
-    out.MultText = out.Media ? profile.readString(u"Ebook", u"MultText", MissingText) : QString();
-    out.ProektName = profile.readString(u"Info", u"ProektName", MissingText);
-    out.Name = profile.readString(u"Info", u"Name", MissingText);
-    out.Sait = profile.readString(u"Info", u"Sait", MissingText);
-    out.Email = profile.readString(u"Info", u"Email", MissingText);
-    out.Tel = profile.readString(u"Info", u"Tel", MissingText);
-    out.Photo = profile.readFlag(u"Info", u"Photo");
-    out.WordFile = profile.readFlag(u"Addons", u"WordFile");
-    out.ExcelFile = profile.readFlag(u"Addons", u"ExcelFile");
-    out.PartnerLink = profile.readString(u"AdvertLinks", u"PartnerLink", MissingText);
-    out.BrowserLink = profile.readString(u"Browser", u"Link", MissingText);
-    out.BrowserText = profile.readString(u"Browser", u"Text", MissingText);
+    out.editionType = profile.readString(u"Type", u"ProektType", MissingText);
+    out.style = profile.readInteger(u"Ebook", u"Style", MissingInteger);
+    out.imageCount = profile.readInteger(u"Ebook", u"Images", MissingInteger);
+    out.pageCount = profile.readInteger(u"Ebook", u"Pages", MissingInteger);
+    out.hasGreeting = profile.readFlag(u"Ebook", u"Media");
+    out.greetingKind = out.hasGreeting ? profile.readString(u"Ebook", u"KindMedia", MissingText) : QString();
+    out.greetingText = out.hasGreeting ? profile.readString(u"Ebook", u"MultText", MissingText) : QString();
+    out.title = profile.readString(u"Info", u"ProektName", MissingText);
+    out.authorName = profile.readString(u"Info", u"Name", MissingText);
+    out.site = profile.readString(u"Info", u"Sait", MissingText);
+    out.email = profile.readString(u"Info", u"Email", MissingText);
+    out.phone = profile.readString(u"Info", u"Tel", MissingText);
+    out.hasPhoto = profile.readFlag(u"Info", u"Photo");
+    out.hasWord = profile.readFlag(u"Addons", u"WordFile");
+    out.hasExcel = profile.readFlag(u"Addons", u"ExcelFile");
+    out.partnerLink = profile.readString(u"AdvertLinks", u"PartnerLink", MissingText);
+    out.browserLink = profile.readString(u"Browser", u"Link", MissingText);
+    out.browserHint = profile.readString(u"Browser", u"Text", MissingText);
 }
 
 AdvertBlock readAdvertBlock(const ProfileReader& profile)
 {
     AdvertBlock advert;
-    advert.Zagolovok = profile.readString(u"Rebrand", u"Zagolovok", MissingText);
-    advert.String1 = profile.readString(u"Rebrand", u"String1", MissingText);
-    advert.String2 = profile.readString(u"Rebrand", u"String2", MissingText);
-    advert.TextLink = profile.readString(u"Rebrand", u"TextLink", MissingText);
-    advert.BrandLink = profile.readString(u"Rebrand", u"BrandLink", MissingText);
+    advert.heading = profile.readString(u"Rebrand", u"Zagolovok", MissingText);
+    advert.line1 = profile.readString(u"Rebrand", u"String1", MissingText);
+    advert.line2 = profile.readString(u"Rebrand", u"String2", MissingText);
+    advert.linkText = profile.readString(u"Rebrand", u"TextLink", MissingText);
+    advert.brandLink = profile.readString(u"Rebrand", u"BrandLink", MissingText);
     return advert;
 }
 

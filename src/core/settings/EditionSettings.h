@@ -9,33 +9,33 @@ class ProfileReader;
 // The edition's settings file. Fields left unread (after a fatal stop or an error) stay empty,
 // off and 0.
 struct EditionSettings {
-    QString ProektType;
-    int Style = 0;
-    int Images = 0;
-    int Pages = 0;
-    bool Media = false;
-    QString KindMedia;
-    QString MultText;
-    QString ProektName;
-    QString Name;
-    QString Sait;
-    QString Email;
-    QString Tel;
-    bool Photo = false;
-    bool WordFile = false;
-    bool ExcelFile = false;
-    QString PartnerLink;
-    QString BrowserLink;
-    QString BrowserText;
+    QString editionType;
+    int style = 0;
+    int imageCount = 0;
+    int pageCount = 0;
+    bool hasGreeting = false;
+    QString greetingKind;
+    QString greetingText;
+    QString title;
+    QString authorName;
+    QString site;
+    QString email;
+    QString phone;
+    bool hasPhoto = false;
+    bool hasWord = false;
+    bool hasExcel = false;
+    QString partnerLink;
+    QString browserLink;
+    QString browserHint;
 };
 
 // The advert block of the package, section "Rebrand".
 struct AdvertBlock {
-    QString Zagolovok;
-    QString String1;
-    QString String2;
-    QString TextLink;
-    QString BrandLink;
+    QString heading;
+    QString line1;
+    QString line2;
+    QString linkText;
+    QString brandLink;
 };
 
 // Reads the keys in the order of the settings table into `out`, so that a conversion error in an

@@ -131,7 +131,9 @@ void initialiseStorageLibrary()
     gsf_init();
 }
 
-StorageNode::StorageNode(QString name, GsfInfileRef stg) : FName(std::move(name)), FStg(std::move(stg)) {}
+StorageNode::StorageNode(QString name, GsfInfileRef stg) : m_name(std::move(name)), m_storage(std::move(stg))
+{
+}
 
 StorageNode::~StorageNode() = default;
 
@@ -149,41 +151,42 @@ CompoundStorage::CompoundStorage(const QString& path, quint32 mode) : StorageNod
         return;
     if (create && !writeEmptyCompoundFile(path))
         return;
-    FStg = openCompoundFile(path);
+    m_storage = openCompoundFile(path);
 }
 
 CompoundStorage::~CompoundStorage()
 {
-    FStg.reset(); // close the file before others may take the lock
+    m_storage.reset(); // close the file before others may take the lock
 }
 
-std::unique_ptr<StorageStream> CompoundStorage::OpenFile(const QString& path)
+std::unique_ptr<StorageStream> CompoundStorage::openFile(const QString& path)
 {
     StoragePath components;
-    SplitPath(path, components);
-    if (components.isEmpty() || !FStg)
+    splitPath(path, components);
+    if (components.isEmpty() || !m_storage)
         return nullptr;
     std::unique_ptr<StorageFolder> deepest;
-    if (!OpenFolders(components, int(components.size()) - 1, deepest))
+    if (!openFolders(components, int(components.size()) - 1, deepest))
         return nullptr;
-    GsfInputRef stream = openStream(deepest ? deepest->stg() : FStg.get(), components.last());
+    GsfInputRef stream = openStream(deepest ? deepest->stg() : m_storage.get(), components.last());
     if (!stream)
         return nullptr; // `deepest` takes the folder chain with it
     return std::make_unique<StorageStream>(std::move(stream), std::move(deepest));
 }
 
-bool CompoundStorage::OpenFolders(const StoragePath& components, int count, std::unique_ptr<StorageFolder>& deepest)
+bool CompoundStorage::openFolders(const StoragePath& components, int count,
+                                  std::unique_ptr<StorageFolder>& deepest)
 {
     deepest.reset();
     count = std::clamp(count, 0, int(components.size()));
     std::unique_ptr<StorageFolder> folder;
-    GsfInfile* current = FStg.get();
+    GsfInfile* current = m_storage.get();
     for (int i = 0; i < count; ++i) {
         const QString& component = components[i];
         StorageElementStat stat;
         GsfInfileRef sub;
-        if (!FindElement(current, component, &stat) || stat.type != StorageElementType::Storage ||
-            !OpenSubStorage(component, current, sub))
+        if (!findElement(current, component, &stat) || stat.type != StorageElementType::Storage ||
+            !openSubStorage(component, current, sub))
             return false; // `folder` frees the chain made so far, never the root
         if (folder)
             folder = std::make_unique<StorageFolder>(component, std::move(sub), std::move(folder));
@@ -196,20 +199,20 @@ bool CompoundStorage::OpenFolders(const StoragePath& components, int count, std:
 }
 
 StorageFolder::StorageFolder(QString name, GsfInfileRef stg, CompoundStorage& root)
-    : StorageNode(std::move(name), std::move(stg)), FParent(&root)
+    : StorageNode(std::move(name), std::move(stg)), m_parent(&root)
 {
     ++g_liveFolders;
 }
 
 StorageFolder::StorageFolder(QString name, GsfInfileRef stg, std::unique_ptr<StorageFolder> parent)
-    : StorageNode(std::move(name), std::move(stg)), FParent(parent.get()), m_ownedParent(std::move(parent))
+    : StorageNode(std::move(name), std::move(stg)), m_parent(parent.get()), m_ownedParent(std::move(parent))
 {
     ++g_liveFolders;
 }
 
 StorageFolder::~StorageFolder()
 {
-    FStg.reset(); // this folder first, then the chain above it
+    m_storage.reset(); // this folder first, then the chain above it
     m_ownedParent.reset();
     --g_liveFolders;
 }
@@ -220,7 +223,7 @@ int StorageFolder::liveCount()
 }
 
 StorageStream::StorageStream(GsfInputRef stream, std::unique_ptr<StorageFolder> folder)
-    : FFolder(std::move(folder)), m_stream(std::move(stream))
+    : m_folder(std::move(folder)), m_stream(std::move(stream))
 {
     const gsf_off_t size = m_stream ? gsf_input_size(m_stream.get()) : 0;
     m_size = size > 0 ? qint64(size) : 0;
@@ -230,7 +233,7 @@ StorageStream::StorageStream(GsfInputRef stream, std::unique_ptr<StorageFolder> 
 StorageStream::~StorageStream()
 {
     m_stream.reset();
-    FFolder.reset();
+    m_folder.reset();
 }
 
 qint64 StorageStream::readData(char* data, qint64 maxSize)
@@ -254,7 +257,7 @@ qint64 StorageStream::writeData(const char*, qint64)
     return -1;
 }
 
-void SplitPath(const QString& path, StoragePath& components)
+void splitPath(const QString& path, StoragePath& components)
 {
     components.clear();
     qsizetype start = 0;
@@ -267,7 +270,7 @@ void SplitPath(const QString& path, StoragePath& components)
     }
 }
 
-bool FindElement(GsfInfile* storage, const QString& name, StorageElementStat* stat)
+bool findElement(GsfInfile* storage, const QString& name, StorageElementStat* stat)
 {
     const int index = findChildIndex(storage, name);
     if (index < 0)
@@ -277,7 +280,7 @@ bool FindElement(GsfInfile* storage, const QString& name, StorageElementStat* st
     return true;
 }
 
-bool OpenSubStorage(const QString& name, GsfInfile* storage, GsfInfileRef& result)
+bool openSubStorage(const QString& name, GsfInfile* storage, GsfInfileRef& result)
 {
     // `storage` may belong to `result`: hold a reference of our own while `result` is emptied.
     GsfInfileRef keep(storage ? GSF_INFILE(g_object_ref(storage)) : nullptr);
@@ -292,7 +295,7 @@ bool OpenSubStorage(const QString& name, GsfInfile* storage, GsfInfileRef& resul
     return true;
 }
 
-std::vector<StorageElementStat> ListElements(GsfInfile* storage)
+std::vector<StorageElementStat> listElements(GsfInfile* storage)
 {
     std::vector<StorageElementStat> elements;
     const int count = storage ? gsf_infile_num_children(storage) : 0;

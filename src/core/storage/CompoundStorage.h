@@ -60,15 +60,15 @@ public:
     virtual ~StorageNode();
 
     // The element's name; for the root, the path of the file it was opened from.
-    const QString& name() const { return FName; }
+    const QString& name() const { return m_name; }
     // The opened storage; null when nothing could be opened.
-    GsfInfile* stg() const { return FStg.get(); }
+    GsfInfile* stg() const { return m_storage.get(); }
 
 protected:
     StorageNode(QString name, GsfInfileRef stg);
 
-    QString FName;
-    GsfInfileRef FStg;
+    QString m_name;
+    GsfInfileRef m_storage;
 };
 
 class StorageFolder;
@@ -87,12 +87,12 @@ public:
     // Finds the stream that a backslash-separated path names, matching every component without
     // regard to letter case, and opens it positioned at 0. Null when any part of the path is
     // missing or of the wrong kind, or the path has no components.
-    std::unique_ptr<StorageStream> OpenFile(const QString& path);
+    std::unique_ptr<StorageStream> openFile(const QString& path);
 
     // Opens the first `count` components as nested folders. On success `deepest` is the innermost
     // folder (null when count is 0), which owns the folders above it; on failure every folder made
     // so far is freed and `deepest` is null.
-    bool OpenFolders(const StoragePath& components, int count, std::unique_ptr<StorageFolder>& deepest);
+    bool openFolders(const StoragePath& components, int count, std::unique_ptr<StorageFolder>& deepest);
 
 private:
     platform::FileLock m_lock;
@@ -101,20 +101,20 @@ private:
 // One folder on the way to a stream. A folder owns the folder it was opened from, so the innermost
 // folder owns the whole chain; a folder opened from the root only points at it, so the root is never
 // freed through a folder. Ownership is held in std::unique_ptr: the owned parent sits in
-// m_ownedParent, and FParent points at it or at the root.
+// m_ownedParent, and m_parent points at it or at the root.
 class StorageFolder final : public StorageNode {
 public:
     StorageFolder(QString name, GsfInfileRef stg, CompoundStorage& root);
     StorageFolder(QString name, GsfInfileRef stg, std::unique_ptr<StorageFolder> parent);
     ~StorageFolder() override;
 
-    StorageNode* parent() const { return FParent; }
+    StorageNode* parent() const { return m_parent; }
 
     // Folders alive in this process; a walk that fails must leave this where it was.
     static int liveCount();
 
 private:
-    StorageNode* FParent;
+    StorageNode* m_parent;
     std::unique_ptr<StorageFolder> m_ownedParent;
 };
 
@@ -131,7 +131,7 @@ public:
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_size; }
 
-    const StorageFolder* folder() const { return FFolder.get(); }
+    const StorageFolder* folder() const { return m_folder.get(); }
 
 protected:
     // Never more than the bytes left in the stream; a read that the library refuses or that would
@@ -140,24 +140,24 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    std::unique_ptr<StorageFolder> FFolder;
+    std::unique_ptr<StorageFolder> m_folder;
     GsfInputRef m_stream;
     qint64 m_size = 0;
 };
 
 // Splits a path at backslashes; a slash is an ordinary character. Leading, trailing and doubled
 // backslashes give no empty components.
-void SplitPath(const QString& path, StoragePath& components);
+void splitPath(const QString& path, StoragePath& components);
 
 // Looks for a direct element of `storage` whose name matches without regard to letter case (all
 // of Unicode's letters, Cyrillic included). When found and `stat` is given, fills it in.
-bool FindElement(GsfInfile* storage, const QString& name, StorageElementStat* stat = nullptr);
+bool findElement(GsfInfile* storage, const QString& name, StorageElementStat* stat = nullptr);
 
 // Opens a direct folder of `storage`. `result` may be the very variable that holds `storage`:
 // the storage stays referenced until the call is over, and on failure `result` holds nothing.
-bool OpenSubStorage(const QString& name, GsfInfile* storage, GsfInfileRef& result);
+bool openSubStorage(const QString& name, GsfInfile* storage, GsfInfileRef& result);
 
 // Every direct element of `storage`, in the container's order.
-std::vector<StorageElementStat> ListElements(GsfInfile* storage);
+std::vector<StorageElementStat> listElements(GsfInfile* storage);
 
 } // namespace kvq

@@ -1,7 +1,7 @@
 #include "core/storage/StreamExtraction.h"
 
-#include "core/storage/CompoundStorage.h"
 #include "core/platform/Error.h"
+#include "core/storage/CompoundStorage.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -58,7 +58,7 @@ void copyStream(StorageStream& stream, const QString& streamName, const QString&
 bool extractStream(const QString& storagePath, const QString& streamName, const QString& targetPath)
 {
     CompoundStorage storage(storagePath, StorageMode::OpenExclusive);
-    std::unique_ptr<StorageStream> stream = storage.OpenFile(streamName);
+    std::unique_ptr<StorageStream> stream = storage.openFile(streamName);
     if (!stream)
         return false;
     copyStream(*stream, streamName, targetPath); // the target is closed when this returns

@@ -33,7 +33,7 @@ bool removeWorkspaceFolder(const QString& path)
     return false;
 }
 
-bool CreateFolderPath(const QString& path)
+bool createFolderPath(const QString& path)
 {
     const QString withoutSeparator = path.endsWith(u'/') ? path.chopped(1) : path;
     if (withoutSeparator.isEmpty())

@@ -9,7 +9,7 @@ namespace kvq {
 // Creates every missing folder of `path`, level by level from the left, "/" being the separator.
 // False when the path is empty (or only a separator) or a level could not be created, for instance
 // because a file of that name is in the way; levels made before the failure stay.
-bool CreateFolderPath(const QString& path);
+bool createFolderPath(const QString& path);
 
 // Working folders are numbered 0 to 3998.
 inline constexpr int WorkspaceNumberCount = 3999;

@@ -14,9 +14,9 @@ struct RunState;
 
 // The buttons of the main window that a page can press by a command address.
 struct CommandClicks {
-    std::function<void()> mult;
-    std::function<void()> wordbut;
-    std::function<void()> excelbut;
+    std::function<void()> greeting;
+    std::function<void()> word;
+    std::function<void()> excel;
 };
 
 // Decides every navigation the page view is about to make: the blank document, web and mail
@@ -27,14 +27,14 @@ public:
     NavigationHandler(const Resources& resources, RunState& state, std::function<QString()> executablePath,
                       PageDocument& document, CommandClicks clicks);
 
-    // URL is the address as the view reports it; for a page request the working address is written
-    // back into it. Cancel is left as it comes for what goes through and set for everything the
+    // url is the address as the view reports it; for a page request the working address is written
+    // back into it. cancel is left as it comes for what goes through and set for everything the
     // handler takes over. Errors (a page the book lacks, a view without a document) are raised as
-    // kvq::Error after URL, Cancel and PageLoaded were set; the document keeps what it showed.
-    void wbBeforeNavigate2(QString& URL, bool& Cancel);
+    // kvq::Error after url, cancel and PageLoaded were set; the document keeps what it showed.
+    void beforeNavigate(QString& url, bool& cancel);
 
 private:
-    void pageRequest(QString& URL, bool& Cancel);
+    void pageRequest(QString& url, bool& cancel);
     QString startPageName(const QString& workingAddress) const;
     void renderPage(const QString& pageName);
     const PageRenderer& renderer();

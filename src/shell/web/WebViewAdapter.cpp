@@ -1,8 +1,8 @@
 #include "shell/web/WebViewAdapter.h"
 
-#include "shell/platform/DesktopServices.h"
 #include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
+#include "shell/platform/DesktopServices.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebPage.h"
 
@@ -85,19 +85,19 @@ QString WebViewAdapter::reportedAddress(const QUrl& url)
 
 void WebViewAdapter::navigate(const QString& address)
 {
-    QString URL = address;
-    if (askHandler(URL, ErrorTiming::Now))
+    QString reported = address;
+    if (askHandler(reported, ErrorTiming::Now))
         return;
-    if (URL == blank) {
+    if (reported == blank) {
         close();
         m_document.setText(QString());
         m_hasDocument = true;
         scheduleLoad(DocumentSchemeHandler::documentUrl());
         return;
     }
-    const QUrl url(URL);
+    const QUrl url(reported);
     if (!engineShows(url)) {
-        m_desktop.openUrl(URL);
+        m_desktop.openUrl(reported);
         return;
     }
     m_hasDocument = true;
@@ -117,8 +117,8 @@ bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::Navigatio
     // Only this adapter loads addresses as if typed: its own writes and what navigate() let through.
     if (type == QWebEnginePage::NavigationTypeTyped && isMainFrame)
         return true;
-    QString URL = reportedAddress(url);
-    if (askHandler(URL, ErrorTiming::AfterEngineCallback))
+    QString reported = reportedAddress(url);
+    if (askHandler(reported, ErrorTiming::AfterEngineCallback))
         return false;
     if (!engineShows(url)) {
         m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
@@ -132,13 +132,13 @@ bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::Navigatio
 void WebViewAdapter::newWindowRequested(QWebEngineNewWindowRequest& request)
 {
     const QUrl url = request.requestedUrl();
-    QString URL = reportedAddress(url);
-    if (askHandler(URL, ErrorTiming::AfterEngineCallback) || URL == blank)
+    QString reported = reportedAddress(url);
+    if (askHandler(reported, ErrorTiming::AfterEngineCallback) || reported == blank)
         return;
     m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
 }
 
-// Returns Cancel as the handler left it, also when it raised an error.
+// Returns cancel as the handler left it, also when it raised an error.
 bool WebViewAdapter::askHandler(QString& address, ErrorTiming timing)
 {
     bool cancel = false;

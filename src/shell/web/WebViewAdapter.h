@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/web/DocumentSchemeHandler.h"
 #include "core/viewer/PageDocument.h"
+#include "shell/web/DocumentSchemeHandler.h"
 
 #include <QObject>
 #include <QPoint>
@@ -34,7 +34,7 @@ class WebPage;
 class WebViewAdapter : public QObject, public PageDocument {
     Q_OBJECT
 public:
-    using BeforeNavigate = std::function<void(QString& URL, bool& Cancel)>;
+    using BeforeNavigate = std::function<void(QString& url, bool& cancel)>;
 
     // `resHandler` serves the book's pictures; the adapter installs it, with the document scheme, on
     // a profile of its own (nothing of the session is kept on disk).

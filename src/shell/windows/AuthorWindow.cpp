@@ -86,12 +86,12 @@ void AuthorWindow::showEvent(QShowEvent* event)
 void AuthorWindow::FormShow()
 {
     const EditionSettings& settings = m_deps.state.Settings;
-    setCaption(authorlabel, settings.Name);
-    setCaption(saitlabel, settings.Sait);
-    setCaption(emlabel, settings.Email);
-    setCaption(tellabel, settings.Tel);
+    setCaption(authorlabel, settings.authorName);
+    setCaption(saitlabel, settings.site);
+    setCaption(emlabel, settings.email);
+    setCaption(tellabel, settings.phone);
     Image1->clear();
-    if (settings.Photo)
+    if (settings.hasPhoto)
         guarded(m_deps.errors,
                 [this] { showPhoto(m_deps.state.Workspace + u'/' + edition::workspace::Photo); });
 }
@@ -116,12 +116,12 @@ void AuthorWindow::SpeedButton1Click()
 
 void AuthorWindow::saitlabelClick()
 {
-    m_deps.desktop.openUrl(m_deps.state.Settings.Sait);
+    m_deps.desktop.openUrl(m_deps.state.Settings.site);
 }
 
 void AuthorWindow::emlabelClick()
 {
-    m_deps.desktop.openUrl(QStringLiteral("mailto:") + m_deps.state.Settings.Email);
+    m_deps.desktop.openUrl(QStringLiteral("mailto:") + m_deps.state.Settings.email);
 }
 
 } // namespace kvq

@@ -49,7 +49,7 @@ GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
                   std::nullopt},
                  parent),
       m_state(deps.state), m_errors(deps.errors), m_audio(deps.audio), m_video(deps.video),
-      m_control(GreetingControl::kindOf(deps.state.Settings.KindMedia), deps.audio, deps.video)
+      m_control(GreetingControl::kindOf(deps.state.Settings.greetingKind), deps.audio, deps.video)
 {
     Panel1 = controls::panel(client(), QStringLiteral("Panel1"), Qt::white, client()->rect());
     Panel2 =
@@ -123,14 +123,14 @@ void GreetingWindow::closeWindow()
 void GreetingWindow::FormShow()
 {
     const EditionSettings& settings = m_state.Settings;
-    if (!settings.Media) {
+    if (!settings.hasGreeting) {
         closeWindow();
         return;
     }
     if (GreetingPrepared)
         return;
-    m_control.setKind(GreetingControl::kindOf(settings.KindMedia));
-    Label1->setText(settings.MultText);
+    m_control.setKind(GreetingControl::kindOf(settings.greetingKind));
+    Label1->setText(settings.greetingText);
     Label1->adjustSize();
     if (m_control.kind() == GreetingControl::Kind::Video)
         prepareVideo();
@@ -214,22 +214,22 @@ void GreetingWindow::prepareAudio()
 
 void GreetingWindow::playbutClick()
 {
-    m_control.playbutClick();
+    m_control.play();
 }
 
 void GreetingWindow::pausebutClick()
 {
-    m_control.pausebutClick();
+    m_control.pause();
 }
 
 void GreetingWindow::stopbutClick()
 {
-    m_control.stopbutClick();
+    m_control.stop();
 }
 
 void GreetingWindow::closebutClick()
 {
-    m_control.closebutClick();
+    m_control.windowClosed();
     if (m_control.kind() == GreetingControl::Kind::Video)
         Flash1->show();
     if (m_control.kind() != GreetingControl::Kind::None) {

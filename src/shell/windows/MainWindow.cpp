@@ -1,21 +1,21 @@
 #include "shell/windows/MainWindow.h"
 
-#include "shell/widgets/HoverLabel.h"
 #include "core/chrome/LeftBarLayout.h"
-#include "shell/widgets/LogoImage.h"
-#include "shell/windows/MinimiseShell.h"
 #include "core/lifecycle/RunControl.h"
-#include "shell/platform/DesktopServices.h"
+#include "core/office/OfficeAttachments.h"
 #include "core/platform/ProcessLauncher.h"
 #include "core/state/ReaderState.h"
-#include "shell/widgets/ControlBuilders.h"
-#include "core/office/OfficeAttachments.h"
-#include "shell/windows/AuthorWindow.h"
-#include "shell/windows/ReaderNameDialog.h"
-#include "shell/windows/NotesWindow.h"
-#include "shell/windows/GreetingWindow.h"
 #include "core/viewer/NavigationHandler.h"
+#include "shell/platform/DesktopServices.h"
 #include "shell/web/WebViewAdapter.h"
+#include "shell/widgets/ControlBuilders.h"
+#include "shell/widgets/HoverLabel.h"
+#include "shell/widgets/LogoImage.h"
+#include "shell/windows/AuthorWindow.h"
+#include "shell/windows/GreetingWindow.h"
+#include "shell/windows/MinimiseShell.h"
+#include "shell/windows/NotesWindow.h"
+#include "shell/windows/ReaderNameDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -161,8 +161,8 @@ void MainWindow::buildControls()
     connect(mult, &QToolButton::clicked, this, &MainWindow::multClick);
     connect(memobut, &QToolButton::clicked, this, &MainWindow::memobutClick);
     connect(webbut, &QToolButton::clicked, this, &MainWindow::webbutClick);
-    connect(wordbut, &QToolButton::clicked, this, &MainWindow::wordbutClick);
-    connect(excelbut, &QToolButton::clicked, this, &MainWindow::excelbutClick);
+    connect(wordbut, &QToolButton::clicked, this, &MainWindow::openWord);
+    connect(excelbut, &QToolButton::clicked, this, &MainWindow::openExcel);
 
     // The title turns yellow while a mouse button is held on the bottom strip.
     nizbut->installEventFilter(this);
@@ -210,14 +210,14 @@ void MainWindow::layoutPanels()
 {
     const QRect inner = rect().adjusted(Frame, Frame, -Frame, -Frame);
     const PanelToggles::Look& look = m_panels.look();
-    toppanel->setGeometry(inner.left(), inner.top(), inner.width(), look.toppanelHeight);
-    nizpanel->setGeometry(inner.left(), inner.bottom() - look.nizpanelHeight + 1, inner.width(),
-                          look.nizpanelHeight);
-    const int middleTop = inner.top() + look.toppanelHeight;
-    const int middleHeight = std::max(0, inner.height() - look.toppanelHeight - look.nizpanelHeight);
-    leftpanel->setGeometry(inner.left(), middleTop, look.leftpanelWidth, middleHeight);
-    wb->setGeometry(inner.left() + look.leftpanelWidth, middleTop,
-                    std::max(0, inner.width() - look.leftpanelWidth), middleHeight);
+    toppanel->setGeometry(inner.left(), inner.top(), inner.width(), look.topHeight);
+    nizpanel->setGeometry(inner.left(), inner.bottom() - look.bottomHeight + 1, inner.width(),
+                          look.bottomHeight);
+    const int middleTop = inner.top() + look.topHeight;
+    const int middleHeight = std::max(0, inner.height() - look.topHeight - look.bottomHeight);
+    leftpanel->setGeometry(inner.left(), middleTop, look.leftWidth, middleHeight);
+    wb->setGeometry(inner.left() + look.leftWidth, middleTop, std::max(0, inner.width() - look.leftWidth),
+                    middleHeight);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
@@ -244,10 +244,9 @@ void MainWindow::FormCreate()
         CommandClicks{
             [this] { multClick(); },
             // From the queue: their message boxes must not run inside the engine's callback.
-            [this] { QMetaObject::invokeMethod(this, &MainWindow::wordbutClick, Qt::QueuedConnection); },
-            [this] { QMetaObject::invokeMethod(this, &MainWindow::excelbutClick, Qt::QueuedConnection); }});
-    m_view->setBeforeNavigate(
-        [this](QString& URL, bool& Cancel) { m_handler->wbBeforeNavigate2(URL, Cancel); });
+            [this] { QMetaObject::invokeMethod(this, &MainWindow::openWord, Qt::QueuedConnection); },
+            [this] { QMetaObject::invokeMethod(this, &MainWindow::openExcel, Qt::QueuedConnection); }});
+    m_view->setBeforeNavigate([this](QString& url, bool& cancel) { m_handler->beforeNavigate(url, cancel); });
 
     guarded(m_deps.app, [this] {
         if (m_deps.lifecycle.create(*this) == ShellLifecycle::CreateOutcome::SettingsMissing) {
@@ -270,10 +269,8 @@ void MainWindow::showBrowserHint(const QString& hint)
 
 void MainWindow::showAdvert(const AdvertBlock& advert)
 {
-    const std::pair<QLabel*, QString> lines[] = {{rebr1, advert.Zagolovok},
-                                                 {rebr2, advert.String1},
-                                                 {rebr3, advert.String2},
-                                                 {rebr4, advert.TextLink}};
+    const std::pair<QLabel*, QString> lines[] = {
+        {rebr1, advert.heading}, {rebr2, advert.line1}, {rebr3, advert.line2}, {rebr4, advert.linkText}};
     for (const auto& [control, text] : lines) {
         control->setText(text);
         control->adjustSize();
@@ -295,9 +292,9 @@ void MainWindow::FormShow()
 {
     RunState& s = m_deps.state;
     m_deps.lifecycle.personaliseTexts();
-    QApplication::setApplicationDisplayName(s.Settings.ProektName);
-    setWindowTitle(s.Settings.ProektName);
-    proektname->setText(s.Settings.ProektName);
+    QApplication::setApplicationDisplayName(s.Settings.title);
+    setWindowTitle(s.Settings.title);
+    proektname->setText(s.Settings.title);
     proektname->adjustSize();
     userlabel->setText(s.ReaderName);
     userlabel->adjustSize();
@@ -317,7 +314,8 @@ void MainWindow::FormShow()
     layOutLeftBar();
 
     if (!s.EditionId.isEmpty() && m_tools.notesWindow)
-        m_tools.notesWindow->settleNotes(m_deps.readerState, s.EditionId, m_deps.lifecycle.defaultNotesPath());
+        m_tools.notesWindow->settleNotes(m_deps.readerState, s.EditionId,
+                                         m_deps.lifecycle.defaultNotesPath());
 
     // On a first run the name dialog opens as soon as the window stands on the screen: opened
     // before, it would lie under the book, which waits for it. A run that is already ending (its
@@ -350,7 +348,7 @@ void MainWindow::placeForScreen()
 void MainWindow::layOutLeftBar()
 {
     const EditionSettings& s = m_deps.state.Settings;
-    const LeftBarLayout layout = LeftBarLayout::compute(userlabel->y(), s.WordFile, s.ExcelFile, s.Media);
+    const LeftBarLayout layout = LeftBarLayout::compute(userlabel->y(), s.hasWord, s.hasExcel, s.hasGreeting);
     QToolButton* const buttons[] = {authorbut, mult, memobut, wordbut, excelbut, webbut};
     for (int i = 0; i < LeftBarLayout::ButtonCount; ++i) {
         buttons[i]->move(buttons[i]->x(), layout.places[i].top);
@@ -361,41 +359,41 @@ void MainWindow::layOutLeftBar()
 void MainWindow::applyPanels()
 {
     const PanelToggles::Look& look = m_panels.look();
-    nizbut->setText(look.nizbutCaption);
-    topbut->setText(look.topbutCaption);
-    topbut->move(topbut->x(), look.topbutTop);
+    nizbut->setText(look.bottomCaption);
+    topbut->setText(look.topCaption);
+    topbut->move(topbut->x(), look.topToggleTop);
     for (QWidget* w : std::initializer_list<QWidget*>{proektname, minbut, closebut})
         w->setVisible(look.titleControlsVisible);
-    leftpanel2->move(look.leftpanel2Left, leftpanel2->y());
-    leftpanel2->setText(look.leftpanel2Caption);
+    leftpanel2->move(look.leftToggleLeft, leftpanel2->y());
+    leftpanel2->setText(look.leftCaption);
     for (QWidget* w : std::initializer_list<QWidget*>{memobut, mult, wordbut, excelbut, authorbut, webbut,
                                                       userlabel, Label1})
         w->setVisible(look.leftControlsVisible);
-    N1->setText(look.N1Caption);
+    N1->setText(look.allCaption);
     layoutPanels();
 }
 
 void MainWindow::nizbutClick()
 {
-    m_panels.nizbutClick();
+    m_panels.toggleBottom();
     applyPanels();
 }
 
 void MainWindow::topbutClick()
 {
-    m_panels.topbutClick();
+    m_panels.toggleTop();
     applyPanels();
 }
 
 void MainWindow::leftpanel2Click()
 {
-    m_panels.leftpanel2Click();
+    m_panels.toggleLeft();
     applyPanels();
 }
 
 void MainWindow::N1Click()
 {
-    m_panels.N1Click();
+    m_panels.toggleAll();
     applyPanels();
 }
 
@@ -411,7 +409,7 @@ void MainWindow::N6Click()
 
 void MainWindow::multClick()
 {
-    if (!m_deps.state.Settings.Media) {
+    if (!m_deps.state.Settings.hasGreeting) {
         showMessage(m_deps.state.ReaderName + QStringLiteral(", в издании нет мультимедийного приложения"));
         return;
     }
@@ -456,12 +454,12 @@ void MainWindow::userlabelClick()
 
 void MainWindow::logoimageClick()
 {
-    m_deps.desktop.openUrl(m_deps.state.Settings.PartnerLink);
+    m_deps.desktop.openUrl(m_deps.state.Settings.partnerLink);
 }
 
 void MainWindow::rebr4Click()
 {
-    m_deps.desktop.openUrl(m_deps.state.Advert.BrandLink);
+    m_deps.desktop.openUrl(m_deps.state.Advert.brandLink);
 }
 
 void MainWindow::toppanelDblClick()
@@ -484,7 +482,7 @@ void MainWindow::toppanelDblClick()
 void MainWindow::webbutClick()
 {
     if (!m_browserMode) {
-        m_view->navigate(m_deps.state.Settings.BrowserLink);
+        m_view->navigate(m_deps.state.Settings.browserLink);
         m_browserMode = true;
         webbut->setToolTip(QStringLiteral("скрыть браузер"));
         return;
@@ -529,14 +527,14 @@ void MainWindow::FormClose()
     m_deps.lifecycle.close(hooks);
 }
 
-void MainWindow::wordbutClick()
+void MainWindow::openWord()
 {
-    guarded(m_deps.app, [this] { m_deps.office.wordbutClick(); });
+    guarded(m_deps.app, [this] { m_deps.office.openWord(); });
 }
 
-void MainWindow::excelbutClick()
+void MainWindow::openExcel()
 {
-    guarded(m_deps.app, [this] { m_deps.office.excelbutClick(); });
+    guarded(m_deps.app, [this] { m_deps.office.openExcel(); });
 }
 
 } // namespace kvq

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/chrome/PanelToggles.h"
-#include "core/state/RunState.h"
 #include "core/lifecycle/ShellLifecycle.h"
+#include "core/state/RunState.h"
 
 #include <QWidget>
 #include <memory>
@@ -80,8 +80,8 @@ public:
     void rebr4Click();
     void toppanelDblClick();
     void webbutClick();
-    void wordbutClick();
-    void excelbutClick();
+    void openWord();
+    void openExcel();
 
 protected:
     void showEvent(QShowEvent* event) override;

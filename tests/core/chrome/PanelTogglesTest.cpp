@@ -9,57 +9,57 @@ using kvq::PanelToggles;
 TEST(PanelToggles, EachToggleCollapsesAndExpandsItsPanel)
 {
     PanelToggles t;
-    t.nizbutClick();
-    EXPECT_EQ(t.look().nizpanelHeight, 15);
-    EXPECT_EQ(t.look().nizbutCaption, "развернуть панель");
-    t.topbutClick();
-    EXPECT_EQ(t.look().toppanelHeight, 15);
-    EXPECT_EQ(t.look().topbutTop, 0);
+    t.toggleBottom();
+    EXPECT_EQ(t.look().bottomHeight, 15);
+    EXPECT_EQ(t.look().bottomCaption, "развернуть панель");
+    t.toggleTop();
+    EXPECT_EQ(t.look().topHeight, 15);
+    EXPECT_EQ(t.look().topToggleTop, 0);
     EXPECT_FALSE(t.look().titleControlsVisible);
-    t.leftpanel2Click();
-    EXPECT_EQ(t.look().leftpanelWidth, 18);
-    EXPECT_EQ(t.look().leftpanel2Left, 0);
-    EXPECT_EQ(t.look().leftpanel2Caption, "->");
+    t.toggleLeft();
+    EXPECT_EQ(t.look().leftWidth, 18);
+    EXPECT_EQ(t.look().leftToggleLeft, 0);
+    EXPECT_EQ(t.look().leftCaption, "->");
     EXPECT_FALSE(t.look().leftControlsVisible);
 
-    t.nizbutClick();
-    t.topbutClick();
-    t.leftpanel2Click();
-    EXPECT_EQ(t.look().nizpanelHeight, 99);
-    EXPECT_EQ(t.look().nizbutCaption, "скрыть панель");
-    EXPECT_EQ(t.look().toppanelHeight, 47);
-    EXPECT_EQ(t.look().topbutTop, 40); // not its first place, 32
+    t.toggleBottom();
+    t.toggleTop();
+    t.toggleLeft();
+    EXPECT_EQ(t.look().bottomHeight, 99);
+    EXPECT_EQ(t.look().bottomCaption, "скрыть панель");
+    EXPECT_EQ(t.look().topHeight, 47);
+    EXPECT_EQ(t.look().topToggleTop, 40); // not its first place, 32
     EXPECT_TRUE(t.look().titleControlsVisible);
-    EXPECT_EQ(t.look().leftpanelWidth, 97);
-    EXPECT_EQ(t.look().leftpanel2Left, 79);
-    EXPECT_EQ(t.look().leftpanel2Caption, "<-");
+    EXPECT_EQ(t.look().leftWidth, 97);
+    EXPECT_EQ(t.look().leftToggleLeft, 79);
+    EXPECT_EQ(t.look().leftCaption, "<-");
 }
 
 TEST(PanelToggles, HideAllInvertsEachPanelAndCaptionsByTheTopPanel)
 {
     PanelToggles t;
-    t.nizbutClick(); // bottom collapsed, the others expanded
-    t.N1Click();
-    EXPECT_FALSE(t.BottomCollapsed());
-    EXPECT_TRUE(t.LeftCollapsed());
-    EXPECT_TRUE(t.TopCollapsed());
-    EXPECT_EQ(t.look().N1Caption, "развернуть все панели");
-    t.N1Click();
-    EXPECT_TRUE(t.BottomCollapsed());
-    EXPECT_FALSE(t.LeftCollapsed());
-    EXPECT_FALSE(t.TopCollapsed());
-    EXPECT_EQ(t.look().N1Caption, "скрыть все панели");
+    t.toggleBottom(); // bottom collapsed, the others expanded
+    t.toggleAll();
+    EXPECT_FALSE(t.bottomCollapsed());
+    EXPECT_TRUE(t.leftCollapsed());
+    EXPECT_TRUE(t.topCollapsed());
+    EXPECT_EQ(t.look().allCaption, "развернуть все панели");
+    t.toggleAll();
+    EXPECT_TRUE(t.bottomCollapsed());
+    EXPECT_FALSE(t.leftCollapsed());
+    EXPECT_FALSE(t.topCollapsed());
+    EXPECT_EQ(t.look().allCaption, "скрыть все панели");
 }
 
 TEST(PanelToggles, PanelsCollapsedFollowsTheLastToggle)
 {
     PanelToggles t;
-    t.leftpanel2Click();
-    EXPECT_TRUE(t.PanelsCollapsed());
-    t.nizbutClick();
-    EXPECT_TRUE(t.PanelsCollapsed());
-    t.leftpanel2Click();
-    EXPECT_FALSE(t.PanelsCollapsed());
+    t.toggleLeft();
+    EXPECT_TRUE(t.panelsCollapsed());
+    t.toggleBottom();
+    EXPECT_TRUE(t.panelsCollapsed());
+    t.toggleLeft();
+    EXPECT_FALSE(t.panelsCollapsed());
 }
 
 } // namespace

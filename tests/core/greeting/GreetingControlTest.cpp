@@ -148,7 +148,7 @@ void GreetingControlTest::playDetachesTheBarAndTheTimerFollowsThePlayer()
 {
     QFETCH(Kind, kind);
     auto c = control(kind);
-    c->playbutClick();
+    c->play();
     QVERIFY(c->timerActive());
     QVERIFY(!c->barHandlerAttached());
     QVERIFY(playing(kind));
@@ -163,9 +163,9 @@ void GreetingControlTest::pauseHaltsAndAttachesTheBar()
 {
     QFETCH(Kind, kind);
     auto c = control(kind);
-    c->playbutClick();
+    c->play();
     QTRY_VERIFY_WITH_TIMEOUT(c->barPosition() > 0, 5000);
-    c->pausebutClick();
+    c->pause();
     QVERIFY(!c->timerActive());
     QVERIFY(c->barHandlerAttached());
     QVERIFY(!playing(kind));
@@ -179,11 +179,11 @@ void GreetingControlTest::stopWhilePausedPutsBarAndPlayerAtZero()
 {
     QFETCH(Kind, kind);
     auto c = control(kind);
-    c->playbutClick();
+    c->play();
     QTRY_VERIFY_WITH_TIMEOUT(c->barPosition() > 0, 5000);
-    c->pausebutClick();
+    c->pause();
     QVERIFY(playerPosition(kind) > 0);
-    c->stopbutClick();
+    c->stop();
     QCOMPARE(c->barPosition(), 0);
     QCOMPARE(playerPosition(kind), 0);
     QVERIFY(!playing(kind));
@@ -195,7 +195,7 @@ void GreetingControlTest::draggingWhilePlayingDoesNothingToThePlayer()
 {
     QFETCH(Kind, kind);
     auto c = control(kind);
-    c->playbutClick();
+    c->play();
     QTRY_VERIFY_WITH_TIMEOUT(c->barPosition() > 0, 5000);
     const int farAway = c->barMaximum() * 3 / 4;
     c->moveBar(farAway);
@@ -209,9 +209,9 @@ void GreetingControlTest::draggingAfterPauseMovesThePlayerWithoutStartingIt()
 {
     QFETCH(Kind, kind);
     auto c = control(kind);
-    c->playbutClick();
+    c->play();
     QTRY_VERIFY_WITH_TIMEOUT(c->barPosition() > 0, 5000);
-    c->pausebutClick();
+    c->pause();
     const int target = c->barMaximum() / 2;
     c->moveBar(target);
     QCOMPARE(playerPosition(kind), target);
@@ -224,9 +224,9 @@ void GreetingControlTest::closingStopsThePlayerAndLeavesTheTimer()
 {
     QFETCH(Kind, kind);
     auto c = control(kind);
-    c->playbutClick();
+    c->play();
     QTRY_VERIFY_WITH_TIMEOUT(c->barPosition() > 0, 5000);
-    c->closebutClick();
+    c->windowClosed();
     QVERIFY(!playing(kind));
     QVERIFY(c->timerActive());
     QVERIFY(!c->barHandlerAttached());
@@ -242,7 +242,7 @@ void GreetingControlTest::shutdownStopsAPlayingGreeting()
     auto c = control(kind);
     c->stopGreeting(); // nothing plays: nothing to do
     QVERIFY(!playing(kind));
-    c->playbutClick();
+    c->play();
     QVERIFY(playing(kind));
     c->stopGreeting();
     QVERIFY(!playing(kind));
@@ -253,7 +253,7 @@ void GreetingControlTest::audioPlayAtTheEndStartsAgain()
     auto c = control(Kind::Audio);
     c->moveBar(c->barMaximum()); // attached: the player goes to the end
     QCOMPARE(m_audio->position(), m_audio->length());
-    c->playbutClick();
+    c->play();
     QTRY_VERIFY_WITH_TIMEOUT(c->barPosition() > 0 && c->barPosition() < 2000, 3000);
     QVERIFY(playing(Kind::Audio));
 }
@@ -261,11 +261,11 @@ void GreetingControlTest::audioPlayAtTheEndStartsAgain()
 void GreetingControlTest::audioPauseResumesWithTheBarStillAndAttached()
 {
     auto c = control(Kind::Audio);
-    c->playbutClick();
+    c->play();
     QTRY_VERIFY_WITH_TIMEOUT(c->barPosition() > 0, 5000);
-    c->pausebutClick();
+    c->pause();
     const int barAt = c->barPosition();
-    c->pausebutClick(); // resumes the recording, not the timer
+    c->pause(); // resumes the recording, not the timer
     QVERIFY(playing(Kind::Audio));
     QVERIFY(!c->timerActive());
     QVERIFY(c->barHandlerAttached());
@@ -276,14 +276,14 @@ void GreetingControlTest::audioPauseResumesWithTheBarStillAndAttached()
 void GreetingControlTest::otherKindsDriveNoPlayer()
 {
     auto c = control(Kind::None);
-    c->playbutClick();
+    c->play();
     QVERIFY(!playing(Kind::Audio));
     QVERIFY(!playing(Kind::Video));
     c->moveBar(5);
-    c->pausebutClick();
+    c->pause();
     c->moveBar(7);
-    c->stopbutClick();
-    c->closebutClick();
+    c->stop();
+    c->windowClosed();
     QCOMPARE(playerPosition(Kind::Audio), 0);
     QCOMPARE(playerPosition(Kind::Video), 0);
 }

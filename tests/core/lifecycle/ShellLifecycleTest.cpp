@@ -105,20 +105,20 @@ TEST_F(Lifecycle, FullEditionUnpacksWhatItAnnouncesAndCleansUpAtClose)
     EXPECT_EQ(state.WordPath, state.Workspace + "/word.doc");
     EXPECT_EQ(state.ExcelPath, state.Workspace + "/excel.xls");
 
-    EXPECT_EQ(state.Settings.Style, 2);
-    EXPECT_EQ(state.Settings.KindMedia, "Audio");
+    EXPECT_EQ(state.Settings.style, 2);
+    EXPECT_EQ(state.Settings.greetingKind, "Audio");
     EXPECT_EQ(view.name, "Анна");
     EXPECT_EQ(view.hint, "Сайт для Анна");
     ASSERT_TRUE(view.advert);
-    EXPECT_EQ(view.advert->Zagolovok, "Для Анна");
-    EXPECT_EQ(view.advert->TextLink, "Ссылка Анна");
-    EXPECT_EQ(view.advert->BrandLink, "https://example.org/<KvqUser>"); // an address keeps its text
+    EXPECT_EQ(view.advert->heading, "Для Анна");
+    EXPECT_EQ(view.advert->linkText, "Ссылка Анна");
+    EXPECT_EQ(view.advert->brandLink, "https://example.org/<KvqUser>"); // an address keeps its text
 
     // The title and greeting get the name only at show time.
-    EXPECT_EQ(state.Settings.ProektName, "Книга для <KvqUser>");
+    EXPECT_EQ(state.Settings.title, "Книга для <KvqUser>");
     lifecycle->personaliseTexts();
-    EXPECT_EQ(state.Settings.ProektName, "Книга для Анна");
-    EXPECT_EQ(state.Settings.MultText, "Привет, Анна");
+    EXPECT_EQ(state.Settings.title, "Книга для Анна");
+    EXPECT_EQ(state.Settings.greetingText, "Привет, Анна");
 
     QFile::copy(state.Workspace + "/storage.kvq", state.Workspace + "/Audiopr.mp3"); // as the greeting would
     bool stopped = false, wordReleased = false;
@@ -171,8 +171,8 @@ TEST_F(Lifecycle, IntegerThatIsNotOneStopsAfterItAndKeepsTheSettingsFile)
     edition.put("settings.ini", "[Type]\r\nProektType=Ebook\r\n[Ebook]\r\nStyle=abc\r\nMedia=1\r\n");
     const kvq::Package package = edition.pack();
     EXPECT_THROW(create(package), kvq::Error);
-    EXPECT_EQ(state.Settings.ProektType, "Ebook");
-    EXPECT_FALSE(state.Settings.Media);
+    EXPECT_EQ(state.Settings.editionType, "Ebook");
+    EXPECT_FALSE(state.Settings.hasGreeting);
     EXPECT_EQ(workspaceFiles(), (QStringList{"settings.ini", "storage.kvq"}));
 }
 

@@ -4,11 +4,11 @@
 
 #include "core/office/OfficeAttachments.h"
 
-#include "support/DesktopHandlers.h"
-#include "core/state/RunState.h"
+#include "core/office/AttachmentCopies.h"
 #include "core/platform/DesktopAutomationServer.h"
 #include "core/platform/Error.h"
-#include "core/office/AttachmentCopies.h"
+#include "core/state/RunState.h"
+#include "support/DesktopHandlers.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,11 +43,11 @@ const Attachment WordColumn{"Word",
                             "application/msword",
                             "Word.doc",
                             "word.doc",
-                            &kvq::EditionSettings::WordFile,
+                            &kvq::EditionSettings::hasWord,
                             &kvq::RunState::WordPath,
-                            &OfficeAttachments::wordbutClick,
-                            &OfficeAttachments::WordInstalled,
-                            &OfficeAttachments::WordApp,
+                            &OfficeAttachments::openWord,
+                            &OfficeAttachments::wordInstalled,
+                            &OfficeAttachments::wordApp,
                             &OfficeAttachments::releaseWord,
                             ", в издании нет WORD-файла",
                             "Для открытия файла необходимо установить Microsoft Word",
@@ -58,11 +58,11 @@ const Attachment ExcelColumn{"Excel",
                              "application/vnd.ms-excel",
                              "Excel.xls",
                              "excel.xls",
-                             &kvq::EditionSettings::ExcelFile,
+                             &kvq::EditionSettings::hasExcel,
                              &kvq::RunState::ExcelPath,
-                             &OfficeAttachments::excelbutClick,
-                             &OfficeAttachments::ExcelInstalled,
-                             &OfficeAttachments::ExcelApp,
+                             &OfficeAttachments::openExcel,
+                             &OfficeAttachments::excelInstalled,
+                             &OfficeAttachments::excelApp,
                              &OfficeAttachments::releaseExcel,
                              ", в издании нет EXCEL-файла",
                              "Для открытия файла необходимо установить Microsoft Excel",
@@ -95,7 +95,7 @@ protected:
         state.ReaderName = QStringLiteral("Анна");
         state.EditionId = QStringLiteral("kvq-office-test");
         state.Workspace = workspace.path();
-        state.Settings.ProektName = QStringLiteral("Чайная книжка — читатель: Анна");
+        state.Settings.title = QStringLiteral("Чайная книжка — читатель: Анна");
         state.*column().path = workspace.filePath(QLatin1String(column().workspaceFile));
     }
 

@@ -1,9 +1,9 @@
 #include "core/package/Resources.h"
 
-#include "support/PageTextCases.h"
 #include "core/package/Package.h"
 #include "core/package/PackageWriter.h"
 #include "core/platform/Error.h"
+#include "support/PageTextCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,36 +24,36 @@ kvq::Package packageWith(const QByteArray& page, const QByteArray& storage = "ST
     return kvq::Package::fromBytes(w.build(), "book");
 }
 
-class LoadPageText : public testing::TestWithParam<kvq::test::PageTextCase> {};
+class loadPageText : public testing::TestWithParam<kvq::test::PageTextCase> {};
 
-TEST_P(LoadPageText, EndsEveryLineWithCrLfAndStopsAtNul)
+TEST_P(loadPageText, EndsEveryLineWithCrLfAndStopsAtNul)
 {
     const kvq::Package package = packageWith(GetParam().stored);
-    EXPECT_EQ(kvq::Resources(package).LoadPageText("p1"), GetParam().loaded);
+    EXPECT_EQ(kvq::Resources(package).loadPageText("p1"), GetParam().loaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoadPageText, testing::ValuesIn(kvq::test::pageTextCases),
+INSTANTIATE_TEST_SUITE_P(Cases, loadPageText, testing::ValuesIn(kvq::test::pageTextCases),
                          [](const auto& row) { return row.param.label; });
 
 TEST(LoadPageTextErrors, MissingPageNamesItAsAsked)
 {
     const kvq::Package package = packageWith("x");
     try {
-        (void)kvq::Resources(package).LoadPageText("p20");
+        (void)kvq::Resources(package).loadPageText("p20");
         FAIL();
     } catch (const kvq::Error& e) {
         EXPECT_EQ(e.text(), "Resource p20 not found");
     }
 }
 
-class SaveResourceToFile : public testing::Test {
+class saveResourceToFile : public testing::Test {
 protected:
     QTemporaryDir dir;
     kvq::Package package = packageWith("page", QByteArray(22528, 'S'));
     kvq::Resources resources{package};
 };
 
-TEST_F(SaveResourceToFile, ReplacesTheWholeContentOfAnExistingFile)
+TEST_F(saveResourceToFile, ReplacesTheWholeContentOfAnExistingFile)
 {
     const QString path = dir.filePath("storage.kvq");
     QFile old(path);
@@ -61,17 +61,17 @@ TEST_F(SaveResourceToFile, ReplacesTheWholeContentOfAnExistingFile)
     old.write(QByteArray(100000, 'x'));
     old.close();
 
-    EXPECT_TRUE(resources.SaveResourceToFile("DATA", "storage", path));
+    EXPECT_TRUE(resources.saveResourceToFile("DATA", "storage", path));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray(22528, 'S')); // the neutral entry, not the 1049 one
 }
 
-TEST_F(SaveResourceToFile, MissingResourceLeavesNoFile)
+TEST_F(saveResourceToFile, MissingResourceLeavesNoFile)
 {
     const QString path = dir.filePath("AdvBlock.ini");
     try {
-        resources.SaveResourceToFile("DATA", "ADVBLOCK", path);
+        resources.saveResourceToFile("DATA", "ADVBLOCK", path);
         FAIL();
     } catch (const kvq::Error& e) {
         EXPECT_EQ(e.text(), "Resource ADVBLOCK not found");
@@ -79,11 +79,11 @@ TEST_F(SaveResourceToFile, MissingResourceLeavesNoFile)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST_F(SaveResourceToFile, UncreatableFileIsReported)
+TEST_F(saveResourceToFile, UncreatableFileIsReported)
 {
     const QString path = dir.filePath("no/such/folder/storage.kvq");
     try {
-        resources.SaveResourceToFile("DATA", "STORAGE", path);
+        resources.saveResourceToFile("DATA", "STORAGE", path);
         FAIL();
     } catch (const kvq::Error& e) {
         EXPECT_EQ(e.text(), "Cannot create file " + path);

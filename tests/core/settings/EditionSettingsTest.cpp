@@ -1,8 +1,8 @@
 #include "core/settings/EditionSettings.h"
 
 #include "core/package/Cp1251.h"
-#include "core/settings/ProfileReader.h"
 #include "core/platform/Error.h"
+#include "core/settings/ProfileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -45,39 +45,39 @@ TEST(EditionSettingsTest, ReadsEveryFieldAsWritten)
 {
     EditionSettings s;
     readEditionSettings(profile(FullSettings), s);
-    EXPECT_EQ(s.ProektType, u"Ebook"_s);
-    EXPECT_EQ(s.Style, 2);
-    EXPECT_EQ(s.Images, 14);
-    EXPECT_EQ(s.Pages, 32);
-    EXPECT_TRUE(s.Media);
-    EXPECT_EQ(s.KindMedia, u"Video"_s);
-    EXPECT_EQ(s.MultText, u"Здравствуйте, <KvqUser>!"_s) << "the placeholder is replaced later, not here";
-    EXPECT_EQ(s.ProektName, u"Книга <kvquser>"_s);
-    EXPECT_EQ(s.Name, u"Иван Петров"_s);
-    EXPECT_EQ(s.Sait, u"http://example.ru"_s);
-    EXPECT_EQ(s.Email, u"ivan@example.ru"_s);
-    EXPECT_EQ(s.Tel, u"+7 495 000-00-00"_s);
-    EXPECT_TRUE(s.Photo);
-    EXPECT_TRUE(s.WordFile);
-    EXPECT_FALSE(s.ExcelFile);
-    EXPECT_EQ(s.PartnerLink, u"http://partner.ru"_s);
-    EXPECT_EQ(s.BrowserLink, u"http://book.ru"_s);
-    EXPECT_EQ(s.BrowserText, u"Сайт книги для <KVQUSER>"_s);
+    EXPECT_EQ(s.editionType, u"Ebook"_s);
+    EXPECT_EQ(s.style, 2);
+    EXPECT_EQ(s.imageCount, 14);
+    EXPECT_EQ(s.pageCount, 32);
+    EXPECT_TRUE(s.hasGreeting);
+    EXPECT_EQ(s.greetingKind, u"Video"_s);
+    EXPECT_EQ(s.greetingText, u"Здравствуйте, <KvqUser>!"_s) << "the placeholder is replaced later, not here";
+    EXPECT_EQ(s.title, u"Книга <kvquser>"_s);
+    EXPECT_EQ(s.authorName, u"Иван Петров"_s);
+    EXPECT_EQ(s.site, u"http://example.ru"_s);
+    EXPECT_EQ(s.email, u"ivan@example.ru"_s);
+    EXPECT_EQ(s.phone, u"+7 495 000-00-00"_s);
+    EXPECT_TRUE(s.hasPhoto);
+    EXPECT_TRUE(s.hasWord);
+    EXPECT_FALSE(s.hasExcel);
+    EXPECT_EQ(s.partnerLink, u"http://partner.ru"_s);
+    EXPECT_EQ(s.browserLink, u"http://book.ru"_s);
+    EXPECT_EQ(s.browserHint, u"Сайт книги для <KVQUSER>"_s);
 }
 
 TEST(EditionSettingsTest, EmptyFileGivesTheDefaults)
 {
     EditionSettings s;
     readEditionSettings(profile(QString()), s);
-    for (const QString* text : {&s.ProektType, &s.ProektName, &s.Name, &s.Sait, &s.Email, &s.Tel,
-                                &s.PartnerLink, &s.BrowserLink, &s.BrowserText})
+    for (const QString* text : {&s.editionType, &s.title, &s.authorName, &s.site, &s.email, &s.phone,
+                                &s.partnerLink, &s.browserLink, &s.browserHint})
         EXPECT_EQ(*text, u"1"_s);
-    EXPECT_EQ(s.Style, 1);
-    EXPECT_EQ(s.Images, 1);
-    EXPECT_EQ(s.Pages, 1);
-    EXPECT_FALSE(s.Media || s.Photo || s.WordFile || s.ExcelFile);
-    EXPECT_TRUE(s.KindMedia.isEmpty());
-    EXPECT_TRUE(s.MultText.isEmpty());
+    EXPECT_EQ(s.style, 1);
+    EXPECT_EQ(s.imageCount, 1);
+    EXPECT_EQ(s.pageCount, 1);
+    EXPECT_FALSE(s.hasGreeting || s.hasPhoto || s.hasWord || s.hasExcel);
+    EXPECT_TRUE(s.greetingKind.isEmpty());
+    EXPECT_TRUE(s.greetingText.isEmpty());
 }
 
 struct MediaCase {
@@ -99,14 +99,14 @@ TEST_P(MediaTest, GreetingKeysAreReadOnlyWhenMediaIsOn)
 {
     const MediaCase& c = GetParam();
     EditionSettings s;
-    s.KindMedia = u"stale"_s;
-    s.MultText = u"stale"_s;
+    s.greetingKind = u"stale"_s;
+    s.greetingText = u"stale"_s;
     const QString file =
         u"[Info]\r\nName=N\r\n"_s + (c.ebook.isEmpty() ? QString() : u"[Ebook]\r\n"_s + c.ebook);
     readEditionSettings(profile(file), s);
-    EXPECT_EQ(s.Media, c.media);
-    EXPECT_EQ(s.KindMedia, c.kindMedia);
-    EXPECT_EQ(s.MultText, c.multText);
+    EXPECT_EQ(s.hasGreeting, c.media);
+    EXPECT_EQ(s.greetingKind, c.kindMedia);
+    EXPECT_EQ(s.greetingText, c.multText);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EditionSettingsTest, ConversionErrorKeepsWhatWasReadAndLeavesTheRest)
 {
     EditionSettings s;
-    s.Pages = -7; // untouched markers
-    s.ProektName = u"untouched"_s;
-    s.Photo = true;
+    s.pageCount = -7; // untouched markers
+    s.title = u"untouched"_s;
+    s.hasPhoto = true;
     try {
         readEditionSettings(profile(u"[Type]\r\nProektType=Ebook\r\n[Ebook]\r\nStyle=4\r\nImages=много\r\n"
                                     "Pages=9\r\n[Info]\r\nProektName=Книга\r\nPhoto=0\r\n"_s),
@@ -137,12 +137,12 @@ TEST(EditionSettingsTest, ConversionErrorKeepsWhatWasReadAndLeavesTheRest)
     } catch (const Error& error) {
         EXPECT_EQ(error.text(), u"'много' is not a valid integer value"_s);
     }
-    EXPECT_EQ(s.ProektType, u"Ebook"_s);
-    EXPECT_EQ(s.Style, 4);
-    EXPECT_EQ(s.Images, 0) << "the failing field keeps what it had";
-    EXPECT_EQ(s.Pages, -7);
-    EXPECT_EQ(s.ProektName, u"untouched"_s);
-    EXPECT_TRUE(s.Photo);
+    EXPECT_EQ(s.editionType, u"Ebook"_s);
+    EXPECT_EQ(s.style, 4);
+    EXPECT_EQ(s.imageCount, 0) << "the failing field keeps what it had";
+    EXPECT_EQ(s.pageCount, -7);
+    EXPECT_EQ(s.title, u"untouched"_s);
+    EXPECT_TRUE(s.hasPhoto);
 }
 
 TEST(AdvertBlockTest, ReadsTheFiveTextsUnreplaced)
@@ -153,22 +153,22 @@ TEST(AdvertBlockTest, ReadsTheFiveTextsUnreplaced)
                                                   "String2=\"Вторая\"\r\n"
                                                   "TextLink=Перейти\r\n"
                                                   "BrandLink=http://brand.ru/?u=<KvqUser>\r\n"_s));
-    EXPECT_EQ(a.Zagolovok, u"Реклама для <KvqUser>"_s);
-    EXPECT_EQ(a.String1, u"Первая"_s);
-    EXPECT_EQ(a.String2, u"Вторая"_s);
-    EXPECT_EQ(a.TextLink, u"Перейти"_s);
-    EXPECT_EQ(a.BrandLink, u"http://brand.ru/?u=<KvqUser>"_s);
+    EXPECT_EQ(a.heading, u"Реклама для <KvqUser>"_s);
+    EXPECT_EQ(a.line1, u"Первая"_s);
+    EXPECT_EQ(a.line2, u"Вторая"_s);
+    EXPECT_EQ(a.linkText, u"Перейти"_s);
+    EXPECT_EQ(a.brandLink, u"http://brand.ru/?u=<KvqUser>"_s);
 }
 
 TEST(AdvertBlockTest, MissingKeysGiveOne)
 {
     const AdvertBlock a =
         readAdvertBlock(profile(u"[Rebrand]\r\nString2=Есть\r\n[Other]\r\nZagolovok=x\r\n"_s));
-    EXPECT_EQ(a.Zagolovok, u"1"_s);
-    EXPECT_EQ(a.String1, u"1"_s);
-    EXPECT_EQ(a.String2, u"Есть"_s);
-    EXPECT_EQ(a.TextLink, u"1"_s);
-    EXPECT_EQ(a.BrandLink, u"1"_s);
+    EXPECT_EQ(a.heading, u"1"_s);
+    EXPECT_EQ(a.line1, u"1"_s);
+    EXPECT_EQ(a.line2, u"Есть"_s);
+    EXPECT_EQ(a.linkText, u"1"_s);
+    EXPECT_EQ(a.brandLink, u"1"_s);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ using kvq::test::CompoundElement;
 using kvq::test::patternBytes;
 
 // ---------------------------------------------------------------------------------------------
-// SplitPath
+// splitPath
 
 struct SplitCase {
     const char* label;
@@ -36,7 +36,7 @@ class SplitPathTest : public testing::TestWithParam<SplitCase> {};
 TEST_P(SplitPathTest, SplitsAtBackslashesOnly)
 {
     StoragePath components{QStringLiteral("left over from before")};
-    SplitPath(GetParam().path, components);
+    splitPath(GetParam().path, components);
     EXPECT_EQ(components, GetParam().components);
 }
 
@@ -106,7 +106,7 @@ protected:
 struct OpenCase {
     const char* label;
     QString path;
-    std::optional<QByteArray> content; // none: OpenFile finds nothing
+    std::optional<QByteArray> content; // none: openFile finds nothing
     QStringList folders;               // the chain the file object holds, innermost first
 };
 
@@ -122,7 +122,7 @@ TEST_P(OpenFileTest, FindsTheStreamAndHoldsItsFolders)
     const OpenCase& c = GetParam();
     CompoundStorage storage(m_path, StorageMode::OpenExclusive);
     ASSERT_NE(storage.stg(), nullptr);
-    std::unique_ptr<StorageStream> file = storage.OpenFile(c.path);
+    std::unique_ptr<StorageStream> file = storage.openFile(c.path);
     if (!c.content) {
         EXPECT_EQ(file, nullptr);
         EXPECT_EQ(StorageFolder::liveCount(), m_foldersBefore) << "a failed walk left folders behind";
@@ -148,7 +148,7 @@ TEST_P(OpenFileTest, FindsTheStreamAndHoldsItsFolders)
     file.reset();
     EXPECT_EQ(StorageFolder::liveCount(), m_foldersBefore) << "freeing the file frees its folders";
     // The root stays usable for a further open.
-    std::unique_ptr<StorageStream> again = storage.OpenFile(u"settings.ini"_s);
+    std::unique_ptr<StorageStream> again = storage.openFile(u"settings.ini"_s);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(readAll(*again), SettingsBytes);
 }
@@ -188,16 +188,16 @@ TEST_F(StorageFixture, OpenFoldersHandsBackTheInnermostOrNothing)
     const StoragePath path{u"outer"_s, u"INNER"_s, u"deep.bin"_s};
     std::unique_ptr<StorageFolder> deepest;
 
-    ASSERT_TRUE(storage.OpenFolders(path, 0, deepest));
+    ASSERT_TRUE(storage.openFolders(path, 0, deepest));
     EXPECT_EQ(deepest, nullptr);
 
-    ASSERT_TRUE(storage.OpenFolders(path, 2, deepest));
+    ASSERT_TRUE(storage.openFolders(path, 2, deepest));
     ASSERT_NE(deepest, nullptr);
     EXPECT_EQ(deepest->name(), u"INNER"_s);
     EXPECT_EQ(StorageFolder::liveCount(), m_foldersBefore + 2);
 
     // A failing walk frees what it made and also what `deepest` held before.
-    EXPECT_FALSE(storage.OpenFolders({u"Outer"_s, u"Inner"_s, u"deep.bin"_s}, 3, deepest));
+    EXPECT_FALSE(storage.openFolders({u"Outer"_s, u"Inner"_s, u"deep.bin"_s}, 3, deepest));
     EXPECT_EQ(deepest, nullptr);
     EXPECT_EQ(StorageFolder::liveCount(), m_foldersBefore);
 }
@@ -206,37 +206,37 @@ TEST_F(StorageFixture, FindElementReportsNameTypeAndSize)
 {
     CompoundStorage storage(m_path, StorageMode::OpenExclusive);
     StorageElementStat stat;
-    ASSERT_TRUE(FindElement(storage.stg(), u"OUTER"_s, &stat));
+    ASSERT_TRUE(findElement(storage.stg(), u"OUTER"_s, &stat));
     EXPECT_EQ(stat.name, u"Outer"_s);
     EXPECT_EQ(stat.type, StorageElementType::Storage);
 
-    ASSERT_TRUE(FindElement(storage.stg(), u"Settings.Ini"_s, &stat));
+    ASSERT_TRUE(findElement(storage.stg(), u"Settings.Ini"_s, &stat));
     EXPECT_EQ(stat.name, u"settings.ini"_s);
     EXPECT_EQ(stat.type, StorageElementType::Stream);
     EXPECT_EQ(stat.size, quint64(SettingsBytes.size()));
 
-    EXPECT_TRUE(FindElement(storage.stg(), u"папка"_s));
-    EXPECT_FALSE(FindElement(storage.stg(), u"deep.bin"_s)) << "only direct elements count";
-    EXPECT_FALSE(FindElement(nullptr, u"settings.ini"_s));
+    EXPECT_TRUE(findElement(storage.stg(), u"папка"_s));
+    EXPECT_FALSE(findElement(storage.stg(), u"deep.bin"_s)) << "only direct elements count";
+    EXPECT_FALSE(findElement(nullptr, u"settings.ini"_s));
 }
 
 TEST_F(StorageFixture, OpenSubStorageMayWriteOverTheStorageItWalksFrom)
 {
     CompoundStorage storage(m_path, StorageMode::OpenExclusive);
     GsfInfileRef current;
-    ASSERT_TRUE(OpenSubStorage(u"outer"_s, storage.stg(), current));
-    ASSERT_TRUE(OpenSubStorage(u"inner"_s, current.get(), current)); // the walk's own pattern
+    ASSERT_TRUE(openSubStorage(u"outer"_s, storage.stg(), current));
+    ASSERT_TRUE(openSubStorage(u"inner"_s, current.get(), current)); // the walk's own pattern
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(gsf_infile_num_children(current.get()), 1);
-    EXPECT_FALSE(OpenSubStorage(u"deep.bin"_s, current.get(), current)) << "a stream is no folder";
+    EXPECT_FALSE(openSubStorage(u"deep.bin"_s, current.get(), current)) << "a stream is no folder";
     EXPECT_EQ(current, nullptr);
-    EXPECT_FALSE(OpenSubStorage(u"Outer"_s, nullptr, current));
+    EXPECT_FALSE(openSubStorage(u"Outer"_s, nullptr, current));
 }
 
 TEST_F(StorageFixture, StreamIsASeekableReadOnlyDevice)
 {
     CompoundStorage storage(m_path, StorageMode::OpenExclusive);
-    std::unique_ptr<StorageStream> file = storage.OpenFile(u"Outer\\Inner\\deep.bin"_s);
+    std::unique_ptr<StorageStream> file = storage.openFile(u"Outer\\Inner\\deep.bin"_s);
     ASSERT_NE(file, nullptr);
     EXPECT_FALSE(file->isSequential());
     EXPECT_TRUE(file->isReadable());
@@ -258,8 +258,8 @@ TEST_F(StorageFixture, EnumeratesElementsOfAFolder)
 {
     CompoundStorage storage(m_path, StorageMode::OpenExclusive);
     GsfInfileRef outer;
-    ASSERT_TRUE(OpenSubStorage(u"Outer"_s, storage.stg(), outer));
-    std::vector<StorageElementStat> elements = ListElements(outer.get());
+    ASSERT_TRUE(openSubStorage(u"Outer"_s, storage.stg(), outer));
+    std::vector<StorageElementStat> elements = listElements(outer.get());
     ASSERT_EQ(elements.size(), 2u);
     std::sort(elements.begin(), elements.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     EXPECT_EQ(elements[0].name, u"Inner"_s);
@@ -267,7 +267,7 @@ TEST_F(StorageFixture, EnumeratesElementsOfAFolder)
     EXPECT_EQ(elements[1].name, u"note.txt"_s);
     EXPECT_EQ(elements[1].type, StorageElementType::Stream);
     EXPECT_EQ(elements[1].size, quint64(NoteBytes.size()));
-    EXPECT_TRUE(ListElements(nullptr).empty());
+    EXPECT_TRUE(listElements(nullptr).empty());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -282,7 +282,7 @@ TEST(StorageOpenTest, MissingFileDirectoryOrPipeLacksEveryStream)
         CompoundStorage storage(path, StorageMode::OpenExclusive);
         EXPECT_EQ(storage.stg(), nullptr) << path.toStdString();
         EXPECT_EQ(storage.name(), path);
-        EXPECT_EQ(storage.OpenFile(u"settings.ini"_s), nullptr);
+        EXPECT_EQ(storage.openFile(u"settings.ini"_s), nullptr);
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(u"missing.kvq"_s))) << "opening must not create";
 }
@@ -294,8 +294,8 @@ TEST(StorageOpenTest, CreateModeWritesAnEmptyCompoundFile)
     {
         CompoundStorage created(path, StorageMode::CreateExclusive);
         ASSERT_NE(created.stg(), nullptr);
-        EXPECT_TRUE(ListElements(created.stg()).empty());
-        EXPECT_EQ(created.OpenFile(u"settings.ini"_s), nullptr);
+        EXPECT_TRUE(listElements(created.stg()).empty());
+        EXPECT_EQ(created.openFile(u"settings.ini"_s), nullptr);
         CompoundStorage second(path, StorageMode::OpenExclusive);
         EXPECT_EQ(second.stg(), nullptr) << "the created file is held exclusively";
     }
@@ -317,7 +317,7 @@ TEST(StorageOpenTest, CreateModeReplacesAnExistingFileButNotOneHeldByAnother)
     }
     CompoundStorage creator(path, StorageMode::CreateExclusive);
     ASSERT_NE(creator.stg(), nullptr);
-    EXPECT_EQ(creator.OpenFile(u"settings.ini"_s), nullptr);
+    EXPECT_EQ(creator.openFile(u"settings.ini"_s), nullptr);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "support/CompoundFileSupport.h"
 #include "core/storage/CompoundStorage.h"
+#include "support/CompoundFileSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -24,7 +24,7 @@ protected:
     static bool findsSettings(const QString& path, quint32 mode = StorageMode::OpenExclusive)
     {
         CompoundStorage storage(path, mode);
-        return storage.OpenFile(u"settings.ini"_s) != nullptr;
+        return storage.openFile(u"settings.ini"_s) != nullptr;
     }
 
     // Whether a storage opened by another process finds the stream.
@@ -47,16 +47,16 @@ TEST_F(ExclusivityTest, SecondOpenerInThisProcessFindsNothingUntilTheFirstIsFree
 {
     {
         CompoundStorage first(m_path, StorageMode::OpenExclusive);
-        ASSERT_NE(first.OpenFile(u"settings.ini"_s), nullptr);
+        ASSERT_NE(first.openFile(u"settings.ini"_s), nullptr);
         CompoundStorage second(m_path, StorageMode::OpenExclusive);
         EXPECT_EQ(second.stg(), nullptr);
-        EXPECT_EQ(second.OpenFile(u"settings.ini"_s), nullptr);
+        EXPECT_EQ(second.openFile(u"settings.ini"_s), nullptr);
         // The lock is on the file, whatever name reaches it.
         const QString link = m_dir.filePath(u"link.kvq"_s);
         ASSERT_TRUE(QFile::link(m_path, link));
         EXPECT_FALSE(findsSettings(link));
         // The first opener is unaffected by the refused ones.
-        EXPECT_NE(first.OpenFile(u"settings.ini"_s), nullptr);
+        EXPECT_NE(first.openFile(u"settings.ini"_s), nullptr);
     }
     EXPECT_TRUE(findsSettings(m_path)) << "freeing the storage releases the file";
 }

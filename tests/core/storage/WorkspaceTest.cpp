@@ -37,7 +37,7 @@ TEST_P(CreateFolderPathTest, CreatesEveryMissingLevel)
     QString path = c.path;
     path.replace(u"<root>"_s, dir.path());
 
-    EXPECT_EQ(CreateFolderPath(path), c.result);
+    EXPECT_EQ(createFolderPath(path), c.result);
     for (const QString& folder : c.existAfter)
         EXPECT_TRUE(QFileInfo(dir.filePath(folder)).isDir()) << folder.toStdString();
 }
@@ -58,9 +58,9 @@ TEST(CreateFolderPathFailureTest, FileInTheWayFailsAndKeepsEarlierLevels)
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"made"_s));
     ASSERT_TRUE(QFile(dir.filePath(u"made/plain.txt"_s)).open(QIODevice::WriteOnly));
-    EXPECT_FALSE(CreateFolderPath(dir.filePath(u"new/../made/plain.txt/below"_s)));
+    EXPECT_FALSE(createFolderPath(dir.filePath(u"new/../made/plain.txt/below"_s)));
     EXPECT_TRUE(QFileInfo(dir.filePath(u"new"_s)).isDir());
-    EXPECT_FALSE(CreateFolderPath(dir.filePath(u"made/plain.txt"_s)));
+    EXPECT_FALSE(createFolderPath(dir.filePath(u"made/plain.txt"_s)));
 }
 
 TEST(WorkspaceNameTest, NumberFollowedByTemp)

@@ -1,11 +1,11 @@
 #include "core/viewer/NavigationHandler.h"
 
-#include "core/state/RunState.h"
 #include "core/package/Cp1251.h"
 #include "core/package/Package.h"
 #include "core/package/PackageWriter.h"
 #include "core/package/Resources.h"
 #include "core/platform/Error.h"
+#include "core/state/RunState.h"
 #include "core/viewer/PageDocument.h"
 
 #include <QStringList>
@@ -75,7 +75,7 @@ protected:
     std::optional<QString> navigate(QString& url, bool& cancel)
     {
         try {
-            handler.wbBeforeNavigate2(url, cancel);
+            handler.beforeNavigate(url, cancel);
         } catch (const kvq::Error& e) {
             return e.text();
         }
@@ -133,7 +133,7 @@ TEST_P(Rules, DecideCancelAddressPageAndClick)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Rules,
     testing::Values(
-        // label, address, PageLoaded, Cancel, URL after, PageLoaded after, click, page, error
+        // label, address, PageLoaded, cancel, url after, PageLoaded after, click, page, error
         RuleCase{"blank_goes_through", "about:blank", true, false, "about:blank", true, "", "", ""},
         RuleCase{"blank_before_start_keeps_flag", "about:blank", false, false, "about:blank", false, "", "",
                  ""},

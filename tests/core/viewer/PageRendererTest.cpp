@@ -1,7 +1,7 @@
 #include "core/viewer/PageRenderer.h"
 
-#include "support/PageTextCases.h"
 #include "core/package/Cp1251.h"
+#include "support/PageTextCases.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "«<img src=\"res:///b/im001\">» — №1"}),
     [](const auto& row) { return row.param.label; });
 
-// The renderer cuts the page and ends its lines as LoadPageText does, on either route.
+// The renderer cuts the page and ends its lines as loadPageText does, on either route.
 class RenderedLines : public testing::TestWithParam<kvq::test::PageTextCase> {};
 
 TEST_P(RenderedLines, MatchLoadPageText)

@@ -3,16 +3,16 @@
 
 #include "shell/web/WebViewAdapter.h"
 
-#include "core/state/RunState.h"
 #include "core/package/Cp1251.h"
 #include "core/package/Package.h"
 #include "core/package/PackageWriter.h"
 #include "core/package/Resources.h"
-#include "shell/platform/DesktopServices.h"
 #include "core/platform/ErrorReporter.h"
-#include "shell/platform/WebEngineSetup.h"
+#include "core/state/RunState.h"
 #include "core/viewer/NavigationHandler.h"
 #include "core/viewer/PageRenderer.h"
+#include "shell/platform/DesktopServices.h"
+#include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
 
 #include <QApplication>
@@ -117,7 +117,7 @@ struct Host {
         state.ReaderName = QStringLiteral("Мария");
         adapter.setBeforeNavigate([this](QString& url, bool& cancel) {
             reported << url;
-            handler.wbBeforeNavigate2(url, cancel);
+            handler.beforeNavigate(url, cancel);
         });
         view.resize(900, 700);
         view.show();

@@ -1,14 +1,15 @@
 // The main window with real widgets and the real web engine, on the screen size the test runs with.
 
-#include "support/BookFixture.h"
+#include "shell/windows/MainWindow.h"
+
+#include "core/platform/ShellFolders.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/windows/MainWindow.h"
-#include "core/platform/ShellFolders.h"
 #include "shell/platform/WebEngineSetup.h"
-#include "shell/windows/NotesWindow.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebViewAdapter.h"
+#include "shell/windows/NotesWindow.h"
+#include "support/BookFixture.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -93,7 +94,7 @@ void MainWindowTest::placedForTheScreen()
     QCOMPARE(control<QLabel>("Label1")->y(), 2);
     QCOMPARE(control<QLabel>("userlabel")->y(), 18);
     QCOMPARE(control<QLabel>("userlabel")->text(), QStringLiteral("Анна"));
-    QCOMPARE(form.windowTitle(), m_shell->state().Settings.ProektName);
+    QCOMPARE(form.windowTitle(), m_shell->state().Settings.title);
     QVERIFY(!form.windowTitle().contains(QStringLiteral("KvqUser"), Qt::CaseInsensitive));
 
     // The frame: 2 black pixels round the panels.
@@ -258,12 +259,12 @@ void MainWindowTest::webButtonShowsTheWebPageThenRestarts()
     auto* webbut = control<QToolButton>("webbut");
     const QString workspace = m_shell->state().Workspace;
     QVERIFY(QFileInfo::exists(workspace));
-    QCOMPARE(webbut->toolTip(), m_shell->state().Settings.BrowserText);
+    QCOMPARE(webbut->toolTip(), m_shell->state().Settings.browserHint);
 
     QTest::mouseClick(webbut, Qt::LeftButton);
     QVERIFY(form.browserMode());
     QCOMPARE(webbut->toolTip(), QStringLiteral("скрыть браузер"));
-    QTRY_COMPARE(control<QWebEngineView>("wb")->url(), QUrl(m_shell->state().Settings.BrowserLink));
+    QTRY_COMPARE(control<QWebEngineView>("wb")->url(), QUrl(m_shell->state().Settings.browserLink));
 
     // The second press starts the book anew and closes this run with its close phase.
     QTest::mouseClick(webbut, Qt::LeftButton);

@@ -2,16 +2,16 @@
 // hand the sample book's document and workbook to the desktop's program, and closing the book lets
 // go of them and deletes the run's files while the reader's copies stay.
 
-#include "support/BookFixture.h"
-#include "support/DesktopHandlers.h"
+#include "core/office/OfficeAttachments.h"
 #include "core/state/RunState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/windows/MainWindow.h"
 #include "shell/platform/WebEngineSetup.h"
-#include "core/office/OfficeAttachments.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebViewAdapter.h"
+#include "shell/windows/MainWindow.h"
+#include "support/BookFixture.h"
+#include "support/DesktopHandlers.h"
 
 #include <QFile>
 #include <QTest>
@@ -110,7 +110,7 @@ void OfficeShellTest::eachPressOfTheButtonOpensTheDocument()
         QTest::mouseClick(button("wordbut"), Qt::LeftButton);
         QVERIFY(openedOnce(Word, QStringLiteral("Word.doc"), before));
     }
-    QVERIFY(m_shell->office().WordApp());
+    QVERIFY(m_shell->office().wordApp());
     QCOMPARE(boxes.texts(), QStringList());
 }
 
@@ -153,7 +153,7 @@ void OfficeShellTest::failedPressesShowTheirMessage()
     QFETCH(int, program);
     QFETCH(QString, message);
     m_desktop.set(Excel, Program(program));
-    const auto* before = m_shell->office().ExcelApp();
+    const auto* before = m_shell->office().excelApp();
     const qsizetype launches = m_desktop.launches(Excel).size();
     {
         test::MessageBoxCatcher boxes;
@@ -161,15 +161,15 @@ void OfficeShellTest::failedPressesShowTheirMessage()
         QTRY_COMPARE(boxes.texts(), QStringList{message});
     }
     QVERIFY(!m_shell->mainWindow().isMinimized());
-    QCOMPARE(m_shell->office().ExcelApp(), before);
+    QCOMPARE(m_shell->office().excelApp(), before);
     QCOMPARE(m_desktop.launches(Excel).size(), launches);
     m_desktop.set(Excel, Program::Recorder);
 }
 
 void OfficeShellTest::closingLetsGoAndDeletesTheRunsFilesButNotTheReadersCopies()
 {
-    QVERIFY(m_shell->office().WordApp());
-    QVERIFY(m_shell->office().ExcelApp());
+    QVERIFY(m_shell->office().wordApp());
+    QVERIFY(m_shell->office().excelApp());
     QStringList copies;
     for (const QString& type : {Word, Excel}) {
         for (const auto& launch : m_desktop.launches(type))
@@ -181,8 +181,8 @@ void OfficeShellTest::closingLetsGoAndDeletesTheRunsFilesButNotTheReadersCopies(
 
     m_shell->mainWindow().close();
 
-    QCOMPARE(m_shell->office().WordApp(), nullptr);
-    QCOMPARE(m_shell->office().ExcelApp(), nullptr);
+    QCOMPARE(m_shell->office().wordApp(), nullptr);
+    QCOMPARE(m_shell->office().excelApp(), nullptr);
     QVERIFY(!QFileInfo::exists(m_shell->state().WordPath));
     QVERIFY(!QFileInfo::exists(m_shell->state().ExcelPath));
     QVERIFY(!QFileInfo::exists(workspace));

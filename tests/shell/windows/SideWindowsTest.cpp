@@ -2,17 +2,17 @@
 // move surfaces, the notes file behind the notes window, the author's photo and links (handed to
 // desktop handlers registered here), and saving a name.
 
-#include "support/FileSizeLimit.h"
-#include "core/state/RunState.h"
-#include "shell/platform/DesktopServices.h"
+#include "core/notes/NotesFile.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/JpegDecoder.h"
-#include "shell/platform/PlainTextPrinter.h"
 #include "core/state/ReaderState.h"
-#include "core/notes/NotesFile.h"
+#include "core/state/RunState.h"
+#include "shell/platform/DesktopServices.h"
+#include "shell/platform/PlainTextPrinter.h"
 #include "shell/windows/AuthorWindow.h"
-#include "shell/windows/ReaderNameDialog.h"
 #include "shell/windows/NotesWindow.h"
+#include "shell/windows/ReaderNameDialog.h"
+#include "support/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -163,10 +163,10 @@ void SideWindowsTest::init()
     m_readerState = std::make_unique<ReaderState>(*m_store);
     m_state = RunState{};
     m_state.ReaderName = QStringLiteral("Анна");
-    m_state.Settings.Name = QStringLiteral("Ирина Лесникова");
-    m_state.Settings.Sait = QStringLiteral("https://chaynaya-knizhka.example/o-nas?a=1&b=2#kontakty");
-    m_state.Settings.Email = QStringLiteral("avtor@chaynaya-knizhka.example");
-    m_state.Settings.Tel = QStringLiteral("+7 (495) 000-00-00");
+    m_state.Settings.authorName = QStringLiteral("Ирина Лесникова");
+    m_state.Settings.site = QStringLiteral("https://chaynaya-knizhka.example/o-nas?a=1&b=2#kontakty");
+    m_state.Settings.email = QStringLiteral("avtor@chaynaya-knizhka.example");
+    m_state.Settings.phone = QStringLiteral("+7 (495) 000-00-00");
     m_state.Workspace = m_dir.filePath(QStringLiteral("workspace-%1").arg(QTest::currentTestFunction()));
     QDir().mkpath(m_state.Workspace);
     m_reporter.texts.clear();
@@ -426,10 +426,10 @@ void SideWindowsTest::memoLooksAsDesigned()
 void SideWindowsTest::authorWindowShowsTheEditionsValues()
 {
     m_author->show();
-    const std::pair<const char*, QString> captions[] = {{"authorlabel", m_state.Settings.Name},
-                                                        {"saitlabel", m_state.Settings.Sait},
-                                                        {"emlabel", m_state.Settings.Email},
-                                                        {"tellabel", m_state.Settings.Tel},
+    const std::pair<const char*, QString> captions[] = {{"authorlabel", m_state.Settings.authorName},
+                                                        {"saitlabel", m_state.Settings.site},
+                                                        {"emlabel", m_state.Settings.email},
+                                                        {"tellabel", m_state.Settings.phone},
                                                         {"Label2", "Автор издания:"},
                                                         {"Label3", "Сайт:"},
                                                         {"Label4", "E-mail:"},
@@ -442,7 +442,7 @@ void SideWindowsTest::authorWindowShowsTheEditionsValues()
 
     // Every showing puts the values in again.
     m_author->hide();
-    m_state.Settings.Tel = QStringLiteral("8 800 000-00-00");
+    m_state.Settings.phone = QStringLiteral("8 800 000-00-00");
     m_author->show();
     QCOMPARE(control<QLabel>(m_author.get(), "tellabel")->text(), QStringLiteral("8 800 000-00-00"));
     QVERIFY(m_reporter.texts.isEmpty());
@@ -454,7 +454,7 @@ void SideWindowsTest::photoIsCutAt200x200FromTheTopLeft()
     QVERIFY(QFile::copy(sample, m_state.Workspace + "/author.jpg"));
     const QImage photo = platform::loadJpegFile(sample);
     QVERIFY(photo.width() > 200 && photo.height() > 200);
-    m_state.Settings.Photo = true;
+    m_state.Settings.hasPhoto = true;
 
     m_author->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_author.get()));
@@ -470,7 +470,7 @@ void SideWindowsTest::smallPhotoSitsInTheTopLeftCorner()
 {
     const QString path = m_state.Workspace + "/author.jpg";
     writeJpeg(path, {120, 80}, QColor(200, 40, 40));
-    m_state.Settings.Photo = true;
+    m_state.Settings.hasPhoto = true;
 
     m_author->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_author.get()));
@@ -484,7 +484,7 @@ void SideWindowsTest::smallPhotoSitsInTheTopLeftCorner()
 void SideWindowsTest::photoIsReadAgainOnEveryShowing()
 {
     const QString path = m_state.Workspace + "/author.jpg";
-    m_state.Settings.Photo = true;
+    m_state.Settings.hasPhoto = true;
     writeJpeg(path, {60, 60}, Qt::blue);
     m_author->show();
     QCOMPARE(control<QLabel>(m_author.get(), "Image1")->pixmap().size(), QSize(60, 60));
@@ -498,7 +498,7 @@ void SideWindowsTest::photoIsReadAgainOnEveryShowing()
 void SideWindowsTest::photoOffLeavesTheAreaEmpty()
 {
     writeJpeg(m_state.Workspace + "/author.jpg", {60, 60}, Qt::blue); // there, but not announced
-    m_state.Settings.Photo = false;
+    m_state.Settings.hasPhoto = false;
     m_author->show();
     QVERIFY(control<QLabel>(m_author.get(), "Image1")->pixmap().isNull());
     QVERIFY(m_reporter.texts.isEmpty());
@@ -506,12 +506,12 @@ void SideWindowsTest::photoOffLeavesTheAreaEmpty()
 
 void SideWindowsTest::missingPhotoIsReportedAndTheWindowStillOpens()
 {
-    m_state.Settings.Photo = true; // announced, but the package lacked it
+    m_state.Settings.hasPhoto = true; // announced, but the package lacked it
     m_author->show();
     QCOMPARE(m_reporter.texts.size(), 1);
     QVERIFY2(m_reporter.texts.first().contains("author.jpg"), qPrintable(m_reporter.texts.first()));
     QVERIFY(m_author->isVisible());
-    QCOMPARE(control<QLabel>(m_author.get(), "authorlabel")->text(), m_state.Settings.Name);
+    QCOMPARE(control<QLabel>(m_author.get(), "authorlabel")->text(), m_state.Settings.authorName);
     QVERIFY(control<QLabel>(m_author.get(), "Image1")->pixmap().isNull());
 
     // A damaged photo the same way.
