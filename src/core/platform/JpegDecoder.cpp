@@ -23,7 +23,30 @@ void onError(j_common_ptr info)
     std::longjmp(manager->jump, 1);
 }
 
-void onMessage(j_common_ptr) {} // warnings about recoverable damage are not the reader's business
+// Warnings are about damage libjpeg patched up (a picture cut short is padded with grey): the
+// reader sees what the file holds, without a message.
+void onMessage(j_common_ptr) {}
+
+// Print CMYK (and YCCK, which libjpeg turns into CMYK) becomes RGB through the ink amounts. Files
+// written with an Adobe marker store the inks inverted, as Photoshop does; others store them as
+// they are.
+void cmykRowToRgbx(unsigned char* row, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x) {
+        unsigned char* pixel = row + 4 * x;
+        int c = pixel[0], m = pixel[1], y = pixel[2], k = pixel[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        pixel[0] = static_cast<unsigned char>(c * k / 255);
+        pixel[1] = static_cast<unsigned char>(m * k / 255);
+        pixel[2] = static_cast<unsigned char>(y * k / 255);
+        pixel[3] = 255;
+    }
+}
 
 constexpr int MaxSide = 16384; // a picture larger than this is damage, not a photo
 
@@ -53,7 +76,9 @@ bool decodePixels(const unsigned char* data, unsigned long size, Decoded& out, c
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, size);
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_EXT_RGBX;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    const bool invertedInks = cmyk && info.saw_Adobe_marker;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBX;
     jpeg_start_decompress(&info);
     const int width = int(info.output_width);
     const int height = int(info.output_height);
@@ -72,6 +97,8 @@ bool decodePixels(const unsigned char* data, unsigned long size, Decoded& out, c
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = pixels + stride * info.output_scanline;
         jpeg_read_scanlines(&info, &row, 1);
+        if (cmyk)
+            cmykRowToRgbx(row, width, invertedInks);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
