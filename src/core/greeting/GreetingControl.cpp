@@ -40,8 +40,15 @@ void GreetingControl::pause()
         m_video.stop();
     else if (m_kind == Kind::Audio)
         m_audio.pause();
-    m_timer.stop();
-    attachBarHandler();
+    // Pause pressed on a paused recording resumes it: the bar then follows the sound again.
+    if (greetingPlaying()) {
+        detachBarHandler();
+        m_timer.start();
+    } else {
+        m_timer.stop();
+        followPosition(); // the bar shows where the sound halted, not the timer's last look
+        attachBarHandler();
+    }
 }
 
 void GreetingControl::stop()

@@ -52,7 +52,9 @@ private slots:
     void shutdownStopsAPlayingGreeting();
 
     void audioPlayAtTheEndStartsAgain();
-    void audioPauseResumesWithTheBarStillAndAttached();
+    void audioPauseTwiceResumesWithTheBarFollowing();
+    void barFollowsTheSoundInEveryOrder_data();
+    void barFollowsTheSoundInEveryOrder();
     void otherKindsDriveNoPlayer();
     void shownFrameIsTheOneAskedFor_data();
     void shownFrameIsTheOneAskedFor();
@@ -258,19 +260,68 @@ void GreetingControlTest::audioPlayAtTheEndStartsAgain()
     QVERIFY(playing(Kind::Audio));
 }
 
-void GreetingControlTest::audioPauseResumesWithTheBarStillAndAttached()
+void GreetingControlTest::audioPauseTwiceResumesWithTheBarFollowing()
 {
     auto c = control(Kind::Audio);
     c->play();
     QTRY_VERIFY_WITH_TIMEOUT(c->barPosition() > 0, 5000);
     c->pause();
     const int barAt = c->barPosition();
-    c->pause(); // resumes the recording, not the timer
+    c->pause(); // resumes the recording, and the bar with it
     QVERIFY(playing(Kind::Audio));
-    QVERIFY(!c->timerActive());
-    QVERIFY(c->barHandlerAttached());
-    QTest::qWait(300);
-    QCOMPARE(c->barPosition(), barAt);
+    QVERIFY(c->timerActive());
+    QVERIFY(!c->barHandlerAttached());
+    QTRY_VERIFY_WITH_TIMEOUT(c->barPosition() > barAt + 200, 5000);
+}
+
+// After any order of the reader's commands the bar moves exactly while the sound plays, and a bar
+// that moves stays with the sound.
+void GreetingControlTest::barFollowsTheSoundInEveryOrder_data()
+{
+    QTest::addColumn<QString>("commands"); // p play, u pause, s stop, d drag to 3 s
+    QTest::newRow("play") << "p";
+    QTest::newRow("play pause") << "pu";
+    QTest::newRow("play pause pause") << "puu";
+    QTest::newRow("play pause pause pause") << "puuu";
+    QTest::newRow("play pause drag pause") << "pudu";
+    QTest::newRow("play pause stop play") << "pusp";
+    QTest::newRow("play stop pause") << "psu";
+    QTest::newRow("play pause play") << "pup";
+    QTest::newRow("play pause pause stop") << "puus";
+}
+
+void GreetingControlTest::barFollowsTheSoundInEveryOrder()
+{
+    QFETCH(QString, commands);
+    auto c = control(Kind::Audio);
+    for (const QChar command : commands) {
+        switch (command.unicode()) {
+        case 'p':
+            c->play();
+            QTRY_VERIFY_WITH_TIMEOUT(c->barPosition() > 0, 5000);
+            break;
+        case 'u':
+            c->pause();
+            break;
+        case 's':
+            c->stop();
+            break;
+        case 'd':
+            c->moveBar(3000);
+            break;
+        }
+    }
+    QCOMPARE(c->timerActive(), playing(Kind::Audio));
+    if (playing(Kind::Audio)) {
+        const int from = c->barPosition();
+        QTRY_VERIFY_WITH_TIMEOUT(c->barPosition() > from + 200, 5000);
+        QVERIFY(std::abs(c->barPosition() - int(m_audio->position())) < 600);
+    } else {
+        const int at = c->barPosition();
+        QTest::qWait(200);
+        QCOMPARE(c->barPosition(), at);
+        QCOMPARE(qint64(c->barPosition()), m_audio->position());
+    }
 }
 
 void GreetingControlTest::otherKindsDriveNoPlayer()
