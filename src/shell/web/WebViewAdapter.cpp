@@ -34,6 +34,7 @@ WebViewAdapter::WebViewAdapter(QWebEngineView& view, QWebEngineUrlSchemeHandler&
 {
     m_profile->installUrlSchemeHandler(ResSchemeHandler::scheme, &resHandler);
     m_profile->installUrlSchemeHandler(DocumentSchemeHandler::scheme, &m_document);
+    m_profile->setUrlRequestInterceptor(&m_fileGuard);
 
     m_page = std::make_unique<WebPage>(
         m_profile.get(), [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
@@ -43,7 +44,7 @@ WebViewAdapter::WebViewAdapter(QWebEngineView& view, QWebEngineUrlSchemeHandler&
     // Mail and other desktop addresses must reach acceptNavigation too; it never lets the engine
     // start a desktop program itself.
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
-    // A page opened from a file of the disk gets no way into the reader's other files.
+    // Belt and braces with the file guard: local content gets no way into the reader's files.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     connect(m_page.get(), &QWebEnginePage::newWindowRequested, this, &WebViewAdapter::newWindowRequested);
 

@@ -2,6 +2,7 @@
 
 #include "core/viewer/PageDocument.h"
 #include "shell/web/DocumentSchemeHandler.h"
+#include "shell/web/FileAccessGuard.h"
 
 #include <QObject>
 #include <QPoint>
@@ -81,6 +82,7 @@ private:
     // Declared in this order so that the page goes before its profile, and the profile before the
     // scheme handler it serves from.
     DocumentSchemeHandler m_document;
+    FileAccessGuard m_fileGuard;
     std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<WebPage> m_page;
 

@@ -51,14 +51,17 @@ public:
         connect(&m_server, &QTcpServer::newConnection, this, &LoopbackWebServer::accept);
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    // The paths asked for, in the order the requests came.
+    QStringList requested;
 
 private:
     void accept()
     {
         while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 const QByteArray request = socket->readAll();
                 const QByteArray path = request.split(' ').value(1);
+                requested << QString::fromUtf8(path);
                 const QByteArray body =
                     "<html><head><title>web</title></head><body><p id=\"web\">Веб-страница " + path +
                     "</p><a id=\"next\" href=\"/two\">дальше</a></body></html>";
@@ -201,6 +204,7 @@ private slots:
     void webLinkLoadsInTheView();
     void webLinkWithTargetGoesToTheDesktop();
     void pagesCannotLoadPicturesOfOtherFiles();
+    void pagesCannotReachTheReadersFiles();
     void pageLargerThanTwoMegabytesShows();
     void selectionAndContextMenuReachTheWindow();
     void viewGoingFirstLeavesAdapterSafe();
@@ -261,6 +265,16 @@ void WebViewAdapterTest::initTestCase()
     add("P7",
         page(QStringLiteral("<body><p id=\"p7\">Седьмая страница</p><a id=\"to1\" href=\"p1\">к началу</a> "
                             "<a id=\"odd\" href=\"стр 5\">странная ссылка</a></body>")));
+    // A page that tries every way into the reader's files: a picture, a frame, fetch and a synchronous
+    // request. The frame's page, were it shown, would ask the web server for a picture.
+    writeFile(m_dir.path() + "/secret.txt", "SECRET-OF-THE-READER");
+    writeFile(m_dir.path() + "/disk.png", picture("PNG", Qt::magenta));
+    writeFile(m_dir.path() + "/leak.html",
+              QStringLiteral("<html><body><img src=\"%1/leaked\"></body></html>").arg(web).toUtf8());
+    add("P10", page(QStringLiteral("<body><p id=\"p10\">Чужие файлы</p>"
+                                   "<img id=\"disk\" src=\"file://%1/disk.png\">"
+                                   "<iframe id=\"frame\" src=\"file://%1/leak.html\"></iframe></body>")
+                        .arg(m_dir.path())));
     add("P9", page(QStringLiteral(
                        "<body><p id=\"p9\">Чужие картинки</p><img id=\"own\" src=\"im000\">"
                        "<img id=\"other\" src=\"%1\"><img id=\"etc\" src=\"res:///etc/hostname\"></body>")
@@ -490,16 +504,42 @@ void WebViewAdapterTest::pagesCannotLoadPicturesOfOtherFiles()
         h.js("fetch('res:///etc/hostname').then(r => r.text()).catch(e => 'refused')").toString();
     QVERIFY2(read.isEmpty() || read == "refused", qPrintable(read));
 
-    // A page from another origin: a file of the disk.
+    // A file of the disk is no page of the view's at all, so it cannot reach another book either.
     const QString webPage = m_dir.path() + "/web-page.html";
     writeFile(webPage,
               QStringLiteral("<html><body><p id=\"file\">file</p><img id=\"other\" src=\"%1\"></body></html>")
                   .arg(PageRenderer::resourceAddress(m_otherBookPath, "IM000"))
                   .toUtf8());
+    QSignalSpy finished(h.adapter.page(), &QWebEnginePage::loadFinished);
     h.adapter.page()->load(QUrl::fromLocalFile(webPage));
-    QVERIFY(h.waitFor("file"));
-    QTRY_VERIFY_WITH_TIMEOUT(h.js("document.getElementById('other').complete").toBool(), timeoutMs);
-    QCOMPARE(h.js("document.getElementById('other').naturalWidth").toInt(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), timeoutMs);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(!h.shows("file"));
+}
+
+void WebViewAdapterTest::pagesCannotReachTheReadersFiles()
+{
+    Host& h = *m_host;
+    QVERIFY(h.start("P10", m_bookPath, "p10"));
+    const QString secret = QStringLiteral("file://%1/secret.txt").arg(m_dir.path());
+    h.js(QStringLiteral(
+             "window.results = null; (async () => { const r = {};"
+             "  try { r.fetch = await (await fetch('%1')).text(); } catch (e) { r.fetch = 'refused'; }"
+             "  try { const x = new XMLHttpRequest(); x.open('GET', '%1', false); x.send();"
+             "        r.xhr = x.responseText; } catch (e) { r.xhr = 'refused'; }"
+             "  window.results = JSON.stringify(r); })(); true")
+             .arg(secret));
+    QTRY_VERIFY_WITH_TIMEOUT(!h.js("window.results").isNull(), timeoutMs);
+    const QString results = h.js("window.results").toString();
+    QVERIFY2(!results.contains("SECRET"), qPrintable(results));
+
+    QTRY_VERIFY_WITH_TIMEOUT(h.js("document.getElementById('disk').complete").toBool(), timeoutMs);
+    QCOMPARE(h.js("document.getElementById('disk').naturalWidth").toInt(), 0);
+
+    // A page is complete only once its frames are, and a frame only once its pictures are: had the
+    // disk's page been shown in the frame, the server would have been asked for its picture by now.
+    QTRY_VERIFY_WITH_TIMEOUT(h.js("document.readyState === 'complete'").toBool(), timeoutMs);
+    QVERIFY2(!m_web->requested.contains("/leaked"), qPrintable(m_web->requested.join(',')));
 }
 
 void WebViewAdapterTest::pageLargerThanTwoMegabytesShows()
