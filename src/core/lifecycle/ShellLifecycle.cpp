@@ -37,9 +37,11 @@ ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
 
     // 2, 3. This run's workspace in the shell's own folder.
     m_state.WindowsDir = m_dataFolder;
-    m_state.Workspace =
-        m_state.WindowsDir + u'/' + workspaceFolderName(drawWorkspaceNumber(m_random, m_state.WindowsDir));
-    createFolderPath(m_state.Workspace);
+    // What earlier runs left behind (a saved name, a fatal stop, a crash) goes first.
+    createFolderPath(m_state.WindowsDir);
+    removeAbandonedWorkspaces(m_state.WindowsDir);
+    m_workspaceFolder = makeWorkspaceFolder(m_random, m_state.WindowsDir);
+    m_state.Workspace = workspacePath(m_state.WindowsDir, m_workspaceFolder.number);
     platform::setFileAttributes(m_state.Workspace, platform::FileAttribute::Hidden);
 
     // 4, 5. The book's storage, and the edition it belongs to.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/RunState.h"
+#include "core/storage/Workspace.h"
 
 #include <QString>
 #include <functional>
@@ -60,6 +61,8 @@ private:
     ReaderState& m_readerState;
     QString m_dataFolder;
     QRandomGenerator& m_random;
+    // Held for the whole run, so that other starts leave this run's folder alone.
+    WorkspaceFolder m_workspaceFolder;
 };
 
 } // namespace kvq

@@ -27,6 +27,16 @@ FileLock::~FileLock()
 
 FileLock FileLock::tryLock(const QString& path, Kind kind, Open open)
 {
+    return take(path, kind, open, false);
+}
+
+FileLock FileLock::waitFor(const QString& path, Kind kind, Open open)
+{
+    return take(path, kind, open, true);
+}
+
+FileLock FileLock::take(const QString& path, Kind kind, Open open, bool wait)
+{
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty())
         return {};
@@ -44,7 +54,7 @@ FileLock FileLock::tryLock(const QString& path, Kind kind, Open open)
         return {};
     int rc = -1;
     do {
-        rc = ::flock(fd, (kind == Kind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+        rc = ::flock(fd, (kind == Kind::Exclusive ? LOCK_EX : LOCK_SH) | (wait ? 0 : LOCK_NB));
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         ::close(fd);

@@ -28,12 +28,15 @@ public:
 
     // Never waits: when someone else holds the file, the result is not locked.
     static FileLock tryLock(const QString& path, Kind kind = Kind::Exclusive, Open open = Open::ExistingOnly);
+    // Waits while someone else holds the file; not locked only when the file cannot be opened.
+    static FileLock waitFor(const QString& path, Kind kind = Kind::Exclusive, Open open = Open::ExistingOnly);
 
     bool isLocked() const { return m_fd >= 0; }
     void unlock();
 
 private:
     explicit FileLock(int fd) : m_fd(fd) {}
+    static FileLock take(const QString& path, Kind kind, Open open, bool wait);
 
     int m_fd = -1;
 };

@@ -6,17 +6,29 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace kvq {
 namespace {
 
 constexpr int RandomDraws = 64;
 
-bool folderIsFree(const QString& windowsDir, int number)
+// Making a working folder and locking it is one step for every other start: a start that clears
+// abandoned folders waits for it, so it never takes a folder made a moment ago for an abandoned one.
+platform::FileLock lockTheDataFolder(const QString& windowsDir)
 {
-    // A dangling link or a file of that name is in the way as much as a folder is.
-    const QFileInfo info(workspacePath(windowsDir, number));
-    return !info.exists() && !info.isSymLink();
+    return platform::FileLock::waitFor(windowsDir, platform::FileLock::Kind::Exclusive);
+}
+
+// mkdir fails when anything of that name is there, a dangling link included.
+bool madeFolder(const QString& windowsDir, int number, WorkspaceFolder& out)
+{
+    const QString path = workspacePath(windowsDir, number);
+    if (!QDir().mkdir(path))
+        return false;
+    out.number = number;
+    out.lock = platform::FileLock::tryLock(path);
+    return true;
 }
 
 } // namespace
@@ -62,21 +74,43 @@ QString workspacePath(const QString& windowsDir, int number)
     return windowsDir + u'/' + workspaceFolderName(number);
 }
 
-int drawWorkspaceNumber(QRandomGenerator& generator, const QString& windowsDir)
+WorkspaceFolder makeWorkspaceFolder(QRandomGenerator& generator, const QString& windowsDir)
 {
+    const platform::FileLock guard = lockTheDataFolder(windowsDir);
+    WorkspaceFolder made;
     for (int i = 0; i < RandomDraws; ++i) {
-        const int number = int(generator.bounded(WorkspaceNumberCount));
-        if (folderIsFree(windowsDir, number))
-            return number;
+        if (madeFolder(windowsDir, int(generator.bounded(WorkspaceNumberCount)), made))
+            return made;
     }
     const int start = int(generator.bounded(WorkspaceNumberCount));
     for (int i = 0; i < WorkspaceNumberCount; ++i) {
-        const int number = (start + i) % WorkspaceNumberCount;
-        if (folderIsFree(windowsDir, number))
-            return number;
+        if (madeFolder(windowsDir, (start + i) % WorkspaceNumberCount, made))
+            return made;
     }
     throw Error(QStringLiteral("Нет свободного имени для рабочей папки в %1")
                     .arg(QDir::toNativeSeparators(windowsDir)));
+}
+
+QStringList removeAbandonedWorkspaces(const QString& windowsDir)
+{
+    static const QRegularExpression name(QStringLiteral("^[0-9]+temp$"));
+    const platform::FileLock guard = lockTheDataFolder(windowsDir);
+    QStringList removed;
+    const QFileInfoList entries =
+        QDir(windowsDir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isSymLink() || !name.match(entry.fileName()).hasMatch())
+            continue;
+        const QString path = entry.filePath();
+        // A live run holds its folder; the lock is let go of only with the folder's run.
+        if (!platform::FileLock::tryLock(path).isLocked())
+            continue;
+        // Runs that ended before this version left their folders read-only.
+        platform::setFileAttributes(path, platform::FileAttribute::Directory);
+        if (QDir(path).removeRecursively())
+            removed << path;
+    }
+    return removed;
 }
 
 } // namespace kvq

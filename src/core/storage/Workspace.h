@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/platform/FileLock.h"
+
 #include <QString>
+#include <QStringList>
 
 class QRandomGenerator;
 
@@ -26,10 +29,24 @@ QString workspacePath(const QString& windowsDir, int number);
 // whether the folder is gone.
 bool removeWorkspaceFolder(const QString& path);
 
-// Draws a folder number from `generator` whose folder does not exist under `windowsDir` yet, so
-// that two running books never share a working folder (a leftover folder of an earlier run is not
-// reused either). After a bounded number of random draws it takes the first free number from a
-// random starting point; when all are taken it raises kvq::Error.
-int drawWorkspaceNumber(QRandomGenerator& generator, const QString& windowsDir);
+// This run's working folder, made and locked. The lock lasts as long as the object (and the process:
+// the system lets go of it when the process ends however it ends), so that a later start can tell a
+// folder in use from one a run left behind.
+struct WorkspaceFolder {
+    int number = -1;
+    platform::FileLock lock;
+};
+
+// Makes a working folder under `windowsDir` with a number drawn from `generator`. Making the folder is
+// the test of the draw: a number whose name is taken (by a folder, a file or a link) is drawn again,
+// so two books starting at once never share a folder. After a bounded number of random draws it
+// takes the first free number from a random starting point; when all are taken, or the folder cannot
+// be made, it raises kvq::Error.
+WorkspaceFolder makeWorkspaceFolder(QRandomGenerator& generator, const QString& windowsDir);
+
+// Removes the working folders under `windowsDir` that no live run holds: what runs left behind when
+// they ended without their close phase (a saved name, a fatal stop, a crash). Returns the paths
+// removed.
+QStringList removeAbandonedWorkspaces(const QString& windowsDir);
 
 } // namespace kvq

@@ -71,30 +71,35 @@ TEST(WorkspaceNameTest, NumberFollowedByTemp)
     EXPECT_EQ(workspacePath(u"/home/r/.local/share/kavquill"_s, 7), u"/home/r/.local/share/kavquill/7temp"_s);
 }
 
-TEST(WorkspaceDrawTest, StaysInRangeAndSkipsFoldersThatExist)
+TEST(WorkspaceMakeTest, StaysInRangeAndSkipsNamesThatAreTaken)
 {
     QTemporaryDir dir;
     QRandomGenerator probe(42);
-    const int first = drawWorkspaceNumber(probe, dir.path());
-    EXPECT_GE(first, 0);
-    EXPECT_LT(first, WorkspaceNumberCount);
+    const WorkspaceFolder first = makeWorkspaceFolder(probe, dir.path());
+    EXPECT_GE(first.number, 0);
+    EXPECT_LT(first.number, WorkspaceNumberCount);
+    EXPECT_TRUE(QFileInfo(workspacePath(dir.path(), first.number)).isDir());
+    EXPECT_TRUE(first.lock.isLocked());
 
-    // The same generator state meets the folder it drew last time, and must move on.
-    ASSERT_TRUE(QDir(dir.path()).mkdir(workspaceFolderName(first)));
+    // The same generator state meets the folder it made last time, and must move on.
     QRandomGenerator again(42);
-    const int second = drawWorkspaceNumber(again, dir.path());
-    EXPECT_NE(second, first);
-    EXPECT_FALSE(QFileInfo::exists(workspacePath(dir.path(), second)));
+    const WorkspaceFolder second = makeWorkspaceFolder(again, dir.path());
+    EXPECT_NE(second.number, first.number);
 
-    // A file of that name is in the way as much as a folder.
-    ASSERT_TRUE(QFile(workspacePath(dir.path(), second)).open(QIODevice::WriteOnly));
-    QRandomGenerator third(42);
-    const int next = drawWorkspaceNumber(third, dir.path());
-    EXPECT_NE(next, first);
-    EXPECT_NE(next, second);
+    // A file or a dangling link of the drawn name is in the way as much as a folder.
+    for (const quint32 seed : {7u, 8u}) {
+        const int drawn = int(QRandomGenerator(seed).bounded(WorkspaceNumberCount));
+        const QString path = workspacePath(dir.path(), drawn);
+        if (seed == 7)
+            ASSERT_TRUE(QFile::link(dir.filePath(u"nowhere"_s), path));
+        else
+            ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+        QRandomGenerator generator(seed);
+        EXPECT_NE(makeWorkspaceFolder(generator, dir.path()).number, drawn);
+    }
 }
 
-TEST(WorkspaceDrawTest, FindsTheLastFreeNumberAndFailsWhenNoneIsLeft)
+TEST(WorkspaceMakeTest, FindsTheLastFreeNumberAndFailsWhenNoneIsLeft)
 {
     QTemporaryDir dir;
     QDir base(dir.path());
@@ -104,9 +109,50 @@ TEST(WorkspaceDrawTest, FindsTheLastFreeNumberAndFailsWhenNoneIsLeft)
         }
     }
     QRandomGenerator generator(7);
-    EXPECT_EQ(drawWorkspaceNumber(generator, dir.path()), 2718);
-    ASSERT_TRUE(base.mkdir(workspaceFolderName(2718)));
-    EXPECT_THROW(drawWorkspaceNumber(generator, dir.path()), Error);
+    EXPECT_EQ(makeWorkspaceFolder(generator, dir.path()).number, 2718);
+    EXPECT_THROW(makeWorkspaceFolder(generator, dir.path()), Error);
+}
+
+// What runs left behind goes at the next start; a folder a live run holds, and anything that is not a
+// working folder, stays.
+TEST(AbandonedWorkspacesTest, RemovesOnlyFoldersNoLiveRunHolds)
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile(outside.filePath(u"keep.txt"_s)).open(QIODevice::WriteOnly));
+    QRandomGenerator generator(3);
+    const WorkspaceFolder live = makeWorkspaceFolder(generator, dir.path());
+    const QString livePath = workspacePath(dir.path(), live.number);
+    ASSERT_TRUE(QFile(livePath + u"/storage.kvq"_s).open(QIODevice::WriteOnly));
+
+    // Left by a run that ended without its close phase: its lock went with it.
+    const QString abandoned = [&] {
+        const WorkspaceFolder ended = makeWorkspaceFolder(generator, dir.path());
+        return workspacePath(dir.path(), ended.number);
+    }();
+    ASSERT_TRUE(QFile(abandoned + u"/storage.kvq"_s).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(abandoned + u"/word.doc"_s).open(QIODevice::WriteOnly));
+    // ...and one an older version left read-only.
+    const QString readOnly = dir.filePath(u"17temp"_s);
+    ASSERT_TRUE(QDir().mkdir(readOnly));
+    ASSERT_TRUE(QFile(readOnly + u"/author.jpg"_s).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    // Not working folders: another name, a file with a working folder's name, a link to elsewhere.
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(u"attachments"_s)));
+    ASSERT_TRUE(QFile(dir.filePath(u"5temp"_s)).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(outside.path(), dir.filePath(u"6temp"_s)));
+
+    const QStringList removed = removeAbandonedWorkspaces(dir.path());
+
+    EXPECT_EQ(removed.size(), 2) << removed.join(u' ').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(abandoned));
+    EXPECT_FALSE(QFileInfo::exists(readOnly));
+    EXPECT_TRUE(QFileInfo::exists(livePath + u"/storage.kvq"_s));
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"attachments"_s)).isDir());
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"5temp"_s)).isFile());
+    EXPECT_TRUE(QFileInfo(dir.filePath(u"6temp"_s)).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside.filePath(u"keep.txt"_s)));
 }
 
 } // namespace

@@ -93,12 +93,15 @@ void ShellStartTest::closingTheBookRemovesItsWorkspace()
     const QStringList before = workspaces();
     {
         Shell shell(m_app, book.path());
-        QCOMPARE(workspaces().size(), before.size() + 1);
+        // Earlier runs of this program that ended without their close phase lose theirs at this start.
+        QStringList made = workspaces();
+        made.removeIf([&before](const QString& folder) { return before.contains(folder); });
+        QCOMPARE(made.size(), 1);
         shell.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shell.mainWindow()));
         QTRY_COMPARE_WITH_TIMEOUT(shell.state().BookmarkPage, QStringLiteral("P1"), 20000);
         shell.mainWindow().close();
-        QCOMPARE(workspaces(), before);
+        QVERIFY(!workspaces().contains(made.first()));
     }
 }
 
