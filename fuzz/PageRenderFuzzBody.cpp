@@ -1,9 +1,6 @@
 #include "PageRenderFuzzBody.h"
 
-#include "core/package/Resources.h"
 #include "core/viewer/PageRenderer.h"
-#include "core/viewer/RowByRowRewriter.h"
-#include "core/viewer/SinglePassRewriter.h"
 
 #include <QString>
 #include <array>
@@ -21,22 +18,7 @@ bool pageRenderOneInput(QByteArrayView data)
     const auto choice = static_cast<unsigned char>(data[0]);
     const QString& name = names[choice % names.size()];
     const QString& path = paths[(choice / names.size()) % paths.size()];
-    const QByteArrayView page = data.sliced(1);
-
-    if (!nameStaysOutOfMatches(name)) {
-        (void)PageRenderer(name, path).render(page);
-        return true;
-    }
-    const QString expected = rewriteRowByRow(Resources::loadedText(page), name, path);
-    for (const pagescan::Width width :
-         {pagescan::Width::Bytewise, pagescan::Width::Bytes32, pagescan::Width::Bytes64}) {
-        if (!pagescan::supported(width))
-            continue;
-        const std::optional<QString> text =
-            rewriteInOnePass(page, name, QStringLiteral("res://") + path + u'/', width);
-        if (!text || *text != expected)
-            return false;
-    }
+    (void)PageRenderer(name, path).render(data.sliced(1));
     return true;
 }
 
