@@ -1,12 +1,11 @@
 #include "PageRenderFuzzBody.h"
 
-#include "core/package/Resources.h"
+#include "PageRenderInvariants.h"
 #include "core/viewer/PageRenderer.h"
-#include "core/viewer/RowByRowRewriter.h"
-#include "core/viewer/SinglePassRewriter.h"
 
 #include <QString>
 #include <array>
+#include <cstdio>
 
 namespace kvq::fuzz {
 
@@ -14,8 +13,10 @@ bool pageRenderOneInput(QByteArrayView data)
 {
     if (data.isEmpty())
         return true;
-    static const std::array<QString, 4> names = {u"Мария"_qs, u"Ё"_qs, u"Анна-Мария Ёлкина"_qs,
-                                                 u"Imran \"topfon\""_qs};
+    // Russian names, which no match can reach into; a Latin one that rows find words in; an empty
+    // one, which joins the text on either side; one that is the placeholder itself.
+    static const std::array<QString, 6> names = {
+        u"Мария"_qs, u"Ё"_qs, u"Анна-Мария Ёлкина"_qs, u"Imran \"topfon\""_qs, u""_qs, u"<KvqUser>"_qs};
     static const std::array<QString, 3> paths = {u"/b"_qs, u"/home/reader/%D0%9A/book"_qs,
                                                  u"/srv/navpic/mainpic"_qs};
     const auto choice = static_cast<unsigned char>(data[0]);
@@ -23,21 +24,10 @@ bool pageRenderOneInput(QByteArrayView data)
     const QString& path = paths[(choice / names.size()) % paths.size()];
     const QByteArrayView page = data.sliced(1);
 
-    if (!nameStaysOutOfMatches(name)) {
-        (void)PageRenderer(name, path).render(page);
-        return true;
-    }
-    const QString expected = rewriteRowByRow(Resources::loadedText(page), name, path);
-    for (const pagescan::Width width :
-         {pagescan::Width::Bytewise, pagescan::Width::Bytes32, pagescan::Width::Bytes64}) {
-        if (!pagescan::supported(width))
-            continue;
-        const std::optional<QString> text =
-            rewriteInOnePass(page, name, QStringLiteral("res://") + path + u'/', width);
-        if (!text || *text != expected)
-            return false;
-    }
-    return true;
+    const QString broken = checkRendering(page, name, path, PageRenderer(name, path).render(page));
+    if (!broken.isEmpty())
+        std::fprintf(stderr, "page render: %s\n", qPrintable(broken));
+    return broken.isEmpty();
 }
 
 } // namespace kvq::fuzz

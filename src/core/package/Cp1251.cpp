@@ -1,5 +1,7 @@
 #include "core/package/Cp1251.h"
 
+#include <QStringDecoder>
+
 namespace kvq::cp1251 {
 namespace {
 
@@ -20,11 +22,8 @@ char fromUnicode(char16_t unit)
 
 QString decode(QByteArrayView bytes)
 {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = QChar(toUnicode(static_cast<unsigned char>(bytes[i])));
-    return text;
+    QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
 }
 
 QByteArray encode(const QString& text)

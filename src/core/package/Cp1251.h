@@ -8,6 +8,7 @@
 namespace kvq::cp1251 {
 
 // Code points of the bytes 0x80..0xBF; 0xC0..0xFF are the contiguous Russian letters U+0410..U+044F.
+// What encoding writes back, and what the decoder is held to.
 inline constexpr std::array<char16_t, 64> upperHalf = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
     0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
@@ -27,7 +28,8 @@ constexpr char16_t toUnicode(unsigned char byte)
 }
 
 // Pages, the settings file and the advert block travel as Windows-1251. They are decoded once,
-// where they are read; everything after that works on Unicode.
+// where they are read, by Qt's own decoder, which gives the table above for every byte (the
+// undefined 0x98 as U+0098 too); everything after that works on Unicode.
 QString decode(QByteArrayView bytes);
 
 // Characters outside Windows-1251 become '?', as the system's conversion does.

@@ -1,6 +1,5 @@
 #include "core/package/Package.h"
 
-#include "core/package/Crc32.h"
 #include "core/package/PackageFormat.h"
 #include "core/platform/Error.h"
 
@@ -97,7 +96,7 @@ void Package::parse(const QByteArrayView file)
                         .arg(m_bookPath));
     }
     const uchar* trailer = bytes + fileSize - fmt::trailerSize;
-    if (fmt::readU32(trailer + 44) != crc32(trailer, 44))
+    if (fmt::readU32(trailer + 44) != fmt::checksum(trailer, 44))
         damaged(QCoreApplication::translate("Package", "испорчено оглавление книги"));
     if (fmt::readU32(trailer + 8) != fmt::version)
         damaged(QCoreApplication::translate("Package", "книга собрана другой версией программы"));
@@ -113,7 +112,7 @@ void Package::parse(const QByteArrayView file)
     m_shellSize = room - packageSize;
     m_package = bytes + m_shellSize;
     const uchar* dir = m_package + dirOffset;
-    if (crc32(dir, dirSize) != fmt::readU32(trailer + 40))
+    if (fmt::checksum(dir, dirSize) != fmt::readU32(trailer + 40))
         damaged(QCoreApplication::translate("Package", "испорчено оглавление книги"));
 
     // From here the directory is the one the builder wrote; the checks below still keep every read
@@ -196,7 +195,7 @@ QByteArrayView Package::data(const PackageEntry& entry) const
     const auto index = std::size_t(&entry - m_entries.data());
     const QByteArrayView bytes(m_package + entry.offset, qsizetype(entry.size));
     if (!m_verified[index]) {
-        if (crc32(bytes.data(), std::size_t(bytes.size())) != entry.crc) {
+        if (fmt::checksum(bytes.data(), std::size_t(bytes.size())) != entry.crc) {
             damaged(QCoreApplication::translate("Package", "испорчена запись «%1»").arg(entry.name));
         }
         m_verified[index] = 1;

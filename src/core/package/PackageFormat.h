@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <zlib.h>
 
 // Layout of the package that the edition builder appends to a copy of the shell's executable.
 // All numbers are little-endian.
@@ -51,6 +52,12 @@ inline std::uint32_t readU32(const unsigned char* p)
 inline std::uint64_t readU64(const unsigned char* p)
 {
     return std::uint64_t(readU32(p)) | (std::uint64_t(readU32(p + 4)) << 32);
+}
+
+// The CRC-32 every checksum of the package holds (zlib's, the IEEE 802.3 polynomial).
+inline std::uint32_t checksum(const void* data, std::size_t size)
+{
+    return std::uint32_t(crc32_z(0, static_cast<const Bytef*>(data), size));
 }
 
 } // namespace kvq::package_format

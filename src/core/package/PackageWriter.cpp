@@ -1,6 +1,5 @@
 #include "core/package/PackageWriter.h"
 
-#include "core/package/Crc32.h"
 #include "core/package/PackageFormat.h"
 #include "core/platform/Error.h"
 
@@ -71,7 +70,7 @@ QByteArray PackageWriter::build() const
         putU16(directory, std::uint16_t(name.size()));
         putU64(directory, offset);
         putU64(directory, std::uint64_t(item.bytes.size()));
-        putU32(directory, crc32(item.bytes.constData(), std::size_t(item.bytes.size())));
+        putU32(directory, fmt::checksum(item.bytes.constData(), std::size_t(item.bytes.size())));
         directory.append(typeName);
         directory.append(name);
     }
@@ -86,8 +85,8 @@ QByteArray PackageWriter::build() const
     putU64(trailer, std::uint64_t(package.size()));
     putU64(trailer, dirOffset);
     putU64(trailer, std::uint64_t(directory.size()));
-    putU32(trailer, crc32(directory.constData(), std::size_t(directory.size())));
-    putU32(trailer, crc32(trailer.constData(), std::size_t(trailer.size())));
+    putU32(trailer, fmt::checksum(directory.constData(), std::size_t(directory.size())));
+    putU32(trailer, fmt::checksum(trailer.constData(), std::size_t(trailer.size())));
     package.append(trailer);
     return package;
 }

@@ -1,10 +1,7 @@
 #pragma once
 
-#include "core/viewer/PageRenderer.h"
-
 #include <QString>
 #include <functional>
-#include <optional>
 
 namespace kvq {
 
@@ -37,16 +34,12 @@ private:
     void pageRequest(QString& url, bool& cancel);
     QString startPageName(const QString& workingAddress) const;
     void renderPage(const QString& pageName);
-    const PageRenderer& renderer();
 
     const Resources& m_resources;
     RunState& m_state;
     std::function<QString()> m_executablePath;
     PageDocument& m_document;
     CommandClicks m_clicks;
-    // Kept while the reader's name and the book's path stay as they are.
-    std::optional<PageRenderer> m_renderer;
-    QString m_rendererPath;
 };
 
 } // namespace kvq

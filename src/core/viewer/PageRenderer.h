@@ -9,15 +9,12 @@ namespace kvq {
 // of the placeholder and every picture pointed at its resource address inside the book.
 class PageRenderer {
 public:
-    PageRenderer(QString readerName, QString executablePath);
+    PageRenderer(QString readerName, const QString& executablePath);
 
     // The page as the package stores it (Windows-1251) in, the text for its document out: cut at
-    // its first NUL, every line ended by CR LF, the placeholder replaced by the reader's name, then
-    // every picture given its address, row by row in their order. A name that cannot take part in
-    // a match (any Russian name) lets all of it happen in one pass over the page.
+    // its first NUL, every line ended by CR LF and decoded, then the substitution rows in their
+    // order, each over the whole text the rows before it left.
     QString render(QByteArrayView storedPage) const;
-
-    const QString& readerName() const { return m_readerName; }
 
     // "res://" + the book's path + "/" + name. The path is percent-encoded (all but unreserved
     // characters and "/"), so that a space, "#", "%" or a non-ASCII letter in it cannot break the
@@ -28,8 +25,6 @@ public:
 private:
     QString m_readerName;
     QString m_encodedPath;
-    QString m_addressPrefix;
-    bool m_onePass;
 };
 
 } // namespace kvq

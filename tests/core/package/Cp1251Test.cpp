@@ -36,6 +36,22 @@ TEST(Cp1251, EveryDefinedByteDecodesAsTheSystemConverterDoes)
     }
 }
 
+// Texts are decoded by Qt's own decoder and encoded back through our table: the two must agree on
+// every byte, the NUL and the undefined 0x98 included, one byte at a time and all in one text.
+TEST(Cp1251, DecoderGivesTheTableForEveryByte)
+{
+    QByteArray all;
+    QString expected;
+    for (int b = 0; b < 256; ++b) {
+        const char byte = char(b);
+        const QChar unit(kvq::cp1251::toUnicode(static_cast<unsigned char>(b)));
+        EXPECT_EQ(kvq::cp1251::decode(QByteArrayView(&byte, 1)), QString(unit)) << "byte " << b;
+        all.append(byte);
+        expected.append(unit);
+    }
+    EXPECT_EQ(kvq::cp1251::decode(all), expected);
+}
+
 TEST(Cp1251, EncodeReversesDecodeForEveryByte)
 {
     QByteArray all;

@@ -1,6 +1,5 @@
 #include "core/package/Package.h"
 
-#include "core/package/Crc32.h"
 #include "core/package/PackageFormat.h"
 #include "core/package/PackageWriter.h"
 #include "core/platform/Error.h"
@@ -143,8 +142,8 @@ void patchFirstEntrySizeAndReseal(QByteArray& b, std::uint64_t size)
     const auto dirSize = qsizetype(fmt::readU64(u + trailer + 32));
     const auto firstEntry = dir + 2 + fmt::readU16(u + dir);
     putU64At(b, firstEntry + 20, size);
-    putU32At(b, trailer + 40, kvq::crc32(b.constData() + dir, std::size_t(dirSize)));
-    putU32At(b, trailer + 44, kvq::crc32(b.constData() + trailer, 44));
+    putU32At(b, trailer + 40, fmt::checksum(b.constData() + dir, std::size_t(dirSize)));
+    putU32At(b, trailer + 44, fmt::checksum(b.constData() + trailer, 44));
 }
 
 INSTANTIATE_TEST_SUITE_P(

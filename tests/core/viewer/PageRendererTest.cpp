@@ -17,9 +17,9 @@ struct SubstitutionCase {
 
 class Substitution : public testing::TestWithParam<SubstitutionCase> {};
 
-// Goes the whole way a page goes: Windows-1251 bytes in, Unicode text out. A Russian or one-letter
-// Latin name ("x") takes the one-pass route, names holding the words' letters go row by row. The
-// pages here have no line end of their own, so each comes out with the CR LF its one line gets.
+// Goes the whole way a page goes: Windows-1251 bytes in, Unicode text out, with Russian names and
+// with Latin ones that hold the rows' letters. The pages here have no line end of their own, so
+// each comes out with the CR LF its one line gets.
 TEST_P(Substitution, RewritesPageAsStored)
 {
     const SubstitutionCase& row = GetParam();
@@ -88,10 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
                          "navЯнpic topЯнfon"},
         SubstitutionCase{"words_joined_by_an_empty_name", "nav<KvqUser>pic", "", "/b", "res:///b/navpic"},
         SubstitutionCase{"table_bytes_and_pictures", "«<img src=\"im001\">» — №1", "Ёлка", "/b",
-                         "«<img src=\"res:///b/im001\">» — №1"}),
+                         "«<img src=\"res:///b/im001\">» — №1"},
+        SubstitutionCase{"cyrillic_look_alikes_stay", "\"ім <КvqUsеr> маinpic тopfon", "x", "/b",
+                         "\"ім <КvqUsеr> маinpic тopfon"}),
     [](const auto& row) { return row.param.label; });
 
-// The renderer cuts the page and ends its lines as loadPageText does, on either route.
+// The renderer cuts the page and ends its lines as loadPageText does, whatever the name.
 class RenderedLines : public testing::TestWithParam<kvq::test::PageTextCase> {};
 
 TEST_P(RenderedLines, MatchLoadPageText)
@@ -104,6 +106,35 @@ TEST_P(RenderedLines, MatchLoadPageText)
 
 INSTANTIATE_TEST_SUITE_P(Cases, RenderedLines, testing::ValuesIn(kvq::test::pageTextCases),
                          [](const auto& row) { return row.param.label; });
+
+// The output grows far past the stored page: a page made of nothing but insertions.
+TEST(PageRenderer, PageOfInsertionsOnly)
+{
+    const QByteArray page = QByteArray("\"im").repeated(5000) + QByteArray("<KvqUser>").repeated(3000);
+    const QString name(200, u'Я');
+    const QString path(300, u'd');
+    const QString expected = (QStringLiteral("\"res://") + path + QStringLiteral("/im")).repeated(5000) +
+                             name.repeated(3000) + QStringLiteral("\r\n");
+    EXPECT_EQ(kvq::PageRenderer(name, path).render(page), expected);
+}
+
+// While the rows run, the book's path stands in the page as a private-use character the page does
+// not hold; a name's own such characters stay what they are.
+TEST(PageRenderer, NameKeepsItsPrivateUseCharacters)
+{
+    const QString name = QStringLiteral("Ян ") + QChar(0xE000) + QChar(0xE001);
+    EXPECT_EQ(kvq::PageRenderer(name, "/b").render("<KvqUser> <img src=\"im1\">"),
+              name + QStringLiteral(" <img src=\"res:///b/im1\">\r\n"));
+}
+
+TEST(PageRenderer, NameHoldingEveryPrivateUseCharacter)
+{
+    QString name;
+    for (char16_t c = 0xE000; c <= 0xF8FF; ++c)
+        name.append(QChar(c));
+    EXPECT_EQ(kvq::PageRenderer(name, "/b").render("<KvqUser> <img src=\"im1\">"),
+              name + QStringLiteral(" <img src=\"res:///b/im1\">\r\n"));
+}
 
 TEST(ResourceAddress, EncodesThePathAndKeepsTheName)
 {
