@@ -1,9 +1,10 @@
 #include "core/platform/JpegDecoder.h"
 
+#include "support/LogCapture.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,14 +36,18 @@ class JpegDecoderBadInput : public testing::TestWithParam<BadCase> {};
 
 TEST_P(JpegDecoderBadInput, GivesANullImageAndAReason)
 {
+    kvq::test::LogCapture log;
     QString error;
     const QImage image = kvq::platform::decodeJpeg(GetParam().bytes, &error);
     EXPECT_TRUE(image.isNull());
     EXPECT_FALSE(error.isEmpty());
+    // Callers that show no reason (the logo, the greeting's picture) still leave it in the log.
+    EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("kvq.picture"), {error})) << log.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JpegDecoderBadInput,
-                         testing::Values(BadCase{"empty", {}}, BadCase{"not_a_jpeg", "GIF89a not a jpeg at all"},
+                         testing::Values(BadCase{"empty", {}},
+                                         BadCase{"not_a_jpeg", "GIF89a not a jpeg at all"},
                                          BadCase{"header_only", readEditionFile("author.jpg").left(20)},
                                          BadCase{"png", readEditionFile("author.jpg").isEmpty()
                                                             ? QByteArray()
@@ -60,9 +65,13 @@ TEST(JpegDecoder, TruncatedPictureStillDecodesWhatItHas)
 
 TEST(JpegDecoder, MissingFileIsReported)
 {
+    kvq::test::LogCapture log;
     QString error;
     EXPECT_TRUE(kvq::platform::loadJpegFile(QStringLiteral("/no/such/author.jpg"), &error).isNull());
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(
+        log.has(QtWarningMsg, QStringLiteral("kvq.picture"), {QStringLiteral("/no/such/author.jpg"), error}))
+        << log.dump();
 }
 
 } // namespace
