@@ -1,7 +1,8 @@
 #pragma once
 
 // Keeps every message logged while it lives, instead of printing it, so that a test can check what
-// a reader of outside data logged and under which category.
+// a reader of outside data logged and under which category. While it lives, the shell's own
+// categories log at every level.
 
 #include <QLoggingCategory>
 #include <QString>
@@ -23,9 +24,12 @@ public:
     LogCapture() : m_previous(qInstallMessageHandler(&LogCapture::handle)), m_outer(s_current)
     {
         s_current = this;
+        QLoggingCategory::setFilterRules(QStringLiteral("kvq.*=true"));
     }
     ~LogCapture()
     {
+        if (!m_outer)
+            QLoggingCategory::setFilterRules(QString());
         s_current = m_outer;
         qInstallMessageHandler(m_previous);
     }

@@ -105,7 +105,9 @@ void Package::parse(const QByteArrayView file)
     const std::uint64_t fileSize = std::uint64_t(file.size());
     if (fileSize < fmt::trailerSize ||
         std::memcmp(bytes + fileSize - fmt::trailerSize, fmt::magic, sizeof fmt::magic) != 0) {
-        qCWarning(logging::package).noquote()
+        // No package at all: the reader's message says all there is to say (the builder also asks this
+        // of every bare shell it packs), so this is information rather than a warning.
+        qCInfo(logging::package).noquote()
             << "book" << m_bookPath << "refused:"
             << (fileSize < fmt::trailerSize
                     ? QStringLiteral("%1 bytes, too short for a package trailer").arg(fileSize)

@@ -106,6 +106,7 @@ struct DamageCase {
     std::function<void(QByteArray&)> damage;
     const char* messagePart;
     const char* logPart;
+    QtMsgType logType = QtWarningMsg; // a file with no package at all is not damage to warn of
 };
 
 void PrintTo(const DamageCase& row, std::ostream* os)
@@ -134,7 +135,8 @@ TEST_P(PackageDamage, ReasonReachesThePackageLog)
     GetParam().damage(book);
     kvq::test::LogCapture log;
     EXPECT_THROW((void)Package::fromBytes(book, "/books/kniga"), kvq::Error);
-    EXPECT_TRUE(log.has(QtWarningMsg, "kvq.package", {"/books/kniga", QString::fromUtf8(GetParam().logPart)}))
+    EXPECT_TRUE(
+        log.has(GetParam().logType, "kvq.package", {"/books/kniga", QString::fromUtf8(GetParam().logPart)}))
         << log.dump();
 }
 
@@ -167,27 +169,29 @@ void patchFirstEntrySizeAndReseal(QByteArray& b, std::uint64_t size)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackageDamage,
-    testing::Values(
-        DamageCase{"empty_file", [](QByteArray& b) { b.clear(); }, "нет книги", "0 bytes, too short"},
-        DamageCase{"bare_shell",
-                   [](QByteArray& b) {
-                       b = "\x7F"
-                           "ELF only";
-                   },
-                   "нет книги", "9 bytes, too short"},
-        DamageCase{"truncated_tail", [](QByteArray& b) { b.chop(10); }, "нет книги", "no package trailer"},
-        DamageCase{"trailer_bit_flip", [](QByteArray& b) { b[b.size() - T + 13] ^= 1; }, "оглавление",
-                   "trailer checksum"},
-        DamageCase{"directory_bit_flip", [](QByteArray& b) { b[b.size() - T - 5] ^= 0x40; }, "оглавление",
-                   "directory checksum"},
-        DamageCase{"front_cut_off", [](QByteArray& b) { b = b.right(b.size() - 40); }, "короче",
-                   "does not fit"},
-        DamageCase{"entry_past_directory_resealed",
-                   [](QByteArray& b) {
-                       // A directory with valid checksums whose first entry runs past the entry area.
-                       patchFirstEntrySizeAndReseal(b, 1u << 20);
-                   },
-                   "выходит за пределы", "of 1048576 bytes at"}),
+    testing::Values(DamageCase{"empty_file", [](QByteArray& b) { b.clear(); }, "нет книги",
+                               "0 bytes, too short", QtInfoMsg},
+                    DamageCase{"bare_shell",
+                               [](QByteArray& b) {
+                                   b = "\x7F"
+                                       "ELF only";
+                               },
+                               "нет книги", "9 bytes, too short", QtInfoMsg},
+                    DamageCase{"truncated_tail", [](QByteArray& b) { b.chop(10); }, "нет книги",
+                               "no package trailer", QtInfoMsg},
+                    DamageCase{"trailer_bit_flip", [](QByteArray& b) { b[b.size() - T + 13] ^= 1; },
+                               "оглавление", "trailer checksum"},
+                    DamageCase{"directory_bit_flip", [](QByteArray& b) { b[b.size() - T - 5] ^= 0x40; },
+                               "оглавление", "directory checksum"},
+                    DamageCase{"front_cut_off", [](QByteArray& b) { b = b.right(b.size() - 40); }, "короче",
+                               "does not fit"},
+                    DamageCase{"entry_past_directory_resealed",
+                               [](QByteArray& b) {
+                                   // A directory with valid checksums whose first entry runs past the entry
+                                   // area.
+                                   patchFirstEntrySizeAndReseal(b, 1u << 20);
+                               },
+                               "выходит за пределы", "of 1048576 bytes at"}),
     [](const auto& row) { return row.param.label; });
 
 // A checksum over the entry bytes is only looked at when they are read, so the last case above
