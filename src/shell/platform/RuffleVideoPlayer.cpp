@@ -15,6 +15,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QtEndian>
+#include <memory>
 
 namespace kvq::platform {
 
@@ -59,24 +60,32 @@ RuffleVideoPlayer::~RuffleVideoPlayer()
 
 QVariant RuffleVideoPlayer::call(const QString& script) const
 {
+    // The answer may come after this call has given up waiting: it lands in a place of its own,
+    // never in this frame, and the wait it would end is gone by then.
+    struct Answer {
+        QVariant value;
+        bool given = false;
+        QPointer<QEventLoop> wait;
+    };
+    const auto answer = std::make_shared<Answer>();
     QEventLoop wait;
-    QVariant result;
-    bool answered = false;
-    m_page->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        answered = true;
-        wait.quit();
+    answer->wait = &wait;
+    m_page->runJavaScript(script, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->given = true;
+        if (answer->wait)
+            answer->wait->quit();
     });
-    if (!answered) {
+    if (!answer->given) {
         QTimer::singleShot(CallTimeoutMs, &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!answered) {
+    if (!answer->given) {
         qCWarning(logging::greeting).noquote()
             << "the movie player did not answer" << script << "within" << CallTimeoutMs << "ms";
         throw Error(QStringLiteral("Видеопроигрыватель не отвечает."));
     }
-    return result;
+    return answer->value;
 }
 
 void RuffleVideoPlayer::requireMovie() const

@@ -79,6 +79,7 @@ private slots:
     void shownFrameIsTheOneAskedFor_data();
     void shownFrameIsTheOneAskedFor();
     void movieWithoutCallbacksGetsFrameControl();
+    void videoPlayerThatStopsAnsweringComesBack();
     void videoPlayerRejectsWhatIsNotAMovie_data();
     void videoPlayerRejectsWhatIsNotAMovie();
     void aTickThatFailsIsReportedAndTheTimerRunsOn_data();
@@ -350,6 +351,28 @@ void GreetingControlTest::movieWithoutCallbacksGetsFrameControl()
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(player.currentFrame() != 12, 3000);
     player.stop();
+}
+
+// A page kept busy past the player's wait: the command fails with the reader's message, and once the
+// page answers again so does the player. The late answer to the abandoned command must land nowhere.
+void GreetingControlTest::videoPlayerThatStopsAnsweringComesBack()
+{
+    platform::RuffleVideoPlayer player;
+    player.view()->setGeometry(440, 200, 200, 150);
+    player.view()->show();
+    player.loadMovie(Movie);
+    player.stop();
+    player.view()->page()->runJavaScript(QStringLiteral("{ const until = Date.now() + 7000; "
+                                                        "while (Date.now() < until) {} }"));
+    try {
+        (void)player.currentFrame();
+        QFAIL("a busy page answered");
+    } catch (const Error& e) {
+        QCOMPARE(e.text(), QStringLiteral("Видеопроигрыватель не отвечает."));
+    }
+    player.gotoFrame(5);
+    QCOMPARE(player.currentFrame(), 5);
+    QVERIFY(!player.isPlaying());
 }
 
 void GreetingControlTest::videoPlayerRejectsWhatIsNotAMovie_data()
