@@ -2,8 +2,13 @@
 
 #include "core/greeting/AudioPlayer.h"
 #include "core/greeting/VideoPlayer.h"
+#include "core/platform/Error.h"
+#include "core/platform/ErrorReporter.h"
+#include "core/platform/LogCategories.h"
 
+#include <QScopeGuard>
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 namespace kvq {
@@ -17,11 +22,35 @@ GreetingControl::Kind GreetingControl::kindOf(const QString& kindMedia)
     return Kind::None;
 }
 
-GreetingControl::GreetingControl(Kind kind, AudioPlayer& audio, VideoPlayer& video, QObject* parent)
-    : QObject(parent), m_kind(kind), m_audio(audio), m_video(video)
+GreetingControl::GreetingControl(Kind kind, AudioPlayer& audio, VideoPlayer& video, ErrorReporter* errors,
+                                 QObject* parent)
+    : QObject(parent), m_kind(kind), m_audio(audio), m_video(video), m_errors(errors)
 {
     m_timer.setInterval(TimerInterval);
-    connect(&m_timer, &QTimer::timeout, this, &GreetingControl::followPosition);
+    connect(&m_timer, &QTimer::timeout, this, &GreetingControl::timerTick);
+}
+
+// A tick comes from the event loop, so nothing the player raises may leave it: the error ends the
+// tick and is reported like any failing command.
+void GreetingControl::timerTick()
+{
+    if (m_inTick)
+        return;
+    m_inTick = true;
+    const auto tickOver = qScopeGuard([this] { m_inTick = false; });
+    QString failure;
+    try {
+        followPosition();
+    } catch (const Error& error) {
+        failure = error.text();
+    } catch (const std::exception& error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    if (!failure.isEmpty()) {
+        qCWarning(logging::greeting).noquote() << "position timer:" << failure;
+        if (m_errors)
+            m_errors->report(failure);
+    }
 }
 
 void GreetingControl::play()

@@ -7,6 +7,7 @@
 namespace kvq {
 
 class AudioPlayer;
+class ErrorReporter;
 class VideoPlayer;
 
 // The greeting window's player logic without the widgets: which player the buttons drive, the
@@ -21,7 +22,10 @@ public:
 
     static constexpr int TimerInterval = 59; // ms
 
-    GreetingControl(Kind kind, AudioPlayer& audio, VideoPlayer& video, QObject* parent = nullptr);
+    // A player command that fails on a tick of the position timer goes to `errors` (and to the log);
+    // without a reporter it is only logged. Either way it ends that tick and the timer runs on.
+    GreetingControl(Kind kind, AudioPlayer& audio, VideoPlayer& video, ErrorReporter* errors = nullptr,
+                    QObject* parent = nullptr);
 
     Kind kind() const { return m_kind; }
     // The edition's kind is known once its settings are read, which may be after the window exists.
@@ -57,14 +61,19 @@ signals:
 
 private:
     void followBar();
+    void timerTick();
 
     Kind m_kind;
     AudioPlayer& m_audio;
     VideoPlayer& m_video;
+    ErrorReporter* m_errors;
     int m_barMaximum = 10; // a track bar's design range
     int m_barPosition = 0;
     bool m_barHandlerAttached = false;
     QTimer m_timer;
+    // A tick whose player waits, or whose error is being shown, runs a nested event loop; the ticks
+    // that come meanwhile are skipped rather than stacked.
+    bool m_inTick = false;
 };
 
 } // namespace kvq

@@ -2,6 +2,7 @@
 
 #include "core/package/Cp1251.h"
 #include "core/platform/Error.h"
+#include "core/platform/LogCategories.h"
 #include "core/state/ReaderState.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ QStringList createOrLoad(const QString& path)
     }
     if (QFileInfo::exists(path))
         return NotesFile::load(path);
+    qCWarning(logging::notes).noquote() << "notes file" << path << "not created:" << file.errorString();
     throw Error(
         QStringLiteral("Не удалось создать файл заметок %1 (%2).").arg(shown(path), file.errorString()));
 }
@@ -49,16 +51,16 @@ NotesFile::Settled NotesFile::settle(ReaderState& readerState, const QString& ed
 QStringList NotesFile::load(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        qCWarning(logging::notes).noquote() << "notes file" << path << "not read:" << file.errorString();
         throw Error(QStringLiteral("Не удалось прочитать файл заметок %1 (%2).")
                         .arg(shown(path), file.errorString()));
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        throw Error(QStringLiteral("Не удалось прочитать файл заметок %1 (%2).")
-                        .arg(shown(path), file.errorString()));
-    }
-    return decode(bytes);
+    const QStringList lines = decode(bytes);
+    qCDebug(logging::notes).noquote()
+        << "notes file" << path << "-" << bytes.size() << "bytes," << lines.size() << "lines";
+    return lines;
 }
 
 void NotesFile::save(const QString& path, const QStringList& lines)
@@ -68,6 +70,7 @@ void NotesFile::save(const QString& path, const QStringList& lines)
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
+        qCWarning(logging::notes).noquote() << "notes file" << path << "not saved:" << reason;
         throw Error(QStringLiteral("Не удалось сохранить заметки в файл %1 (%2). Заметки остались в окне.")
                         .arg(shown(path), reason));
     }
@@ -79,8 +82,10 @@ QStringList NotesFile::decode(QByteArrayView bytes)
         bytes = bytes.sliced(Utf8Bom.size());
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (utf8.hasError())
+    if (utf8.hasError()) {
+        qCDebug(logging::notes) << "notes are not UTF-8: read as Windows-1251";
         text = cp1251::decode(bytes);
+    }
     return linesOf(text);
 }
 

@@ -56,7 +56,8 @@ public:
 private:
     Package() = default;
     void parse(const QByteArrayView file);
-    [[noreturn]] void damaged(const QString& why) const;
+    // Raises the reader's message with `why`; `detail`, the technical reason, goes to the log.
+    [[noreturn]] void damaged(const QString& why, const QString& detail) const;
 
     QString m_bookPath;
     QString m_editionId;

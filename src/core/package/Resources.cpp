@@ -2,6 +2,7 @@
 
 #include "core/package/Package.h"
 #include "core/platform/Error.h"
+#include "core/platform/LogCategories.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -13,8 +14,11 @@ namespace {
 QByteArrayView resourceBytes(const Package& package, const ResourceType& type, const QString& name)
 {
     const PackageEntry* entry = package.find(type, name);
-    if (!entry)
+    if (!entry) {
+        qCWarning(logging::package).noquote()
+            << "book" << package.bookPath() << "has no entry" << name << "of type" << type.toText();
         throw Error(QStringLiteral("Resource %1 not found").arg(name));
+    }
     return package.data(*entry);
 }
 
@@ -44,9 +48,14 @@ bool Resources::saveResourceToFile(const QString& type, const QString& name, con
 {
     const QByteArrayView bytes = resourceBytes(m_package, ResourceType::fromText(type), name);
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCWarning(logging::package).noquote()
+            << "entry" << name << "not saved: cannot create" << fileName << "-" << file.errorString();
         throw Error(QStringLiteral("Cannot create file %1").arg(fileName));
+    }
     if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()) {
+        qCWarning(logging::package).noquote()
+            << "entry" << name << "not saved: cannot write" << fileName << "-" << file.errorString();
         // No half-written copy stays behind to be taken for the real thing.
         file.close();
         file.remove();

@@ -1,5 +1,7 @@
 #include "core/platform/JpegDecoder.h"
 
+#include "core/platform/LogCategories.h"
+
 #include <QFile>
 #include <csetjmp>
 #include <cstdio>
@@ -23,9 +25,15 @@ void onError(j_common_ptr info)
     std::longjmp(manager->jump, 1);
 }
 
-// Warnings are about damage libjpeg patched up (a picture cut short is padded with grey): the
-// reader sees what the file holds, without a message.
-void onMessage(j_common_ptr) {}
+// Warnings about recoverable damage are not the reader's business; a diagnosis may want them.
+void onMessage(j_common_ptr info)
+{
+    if (!logging::picture().isDebugEnabled())
+        return;
+    char message[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, message);
+    qCDebug(logging::picture) << "recoverable damage:" << message;
+}
 
 // Print CMYK (and YCCK, which libjpeg turns into CMYK) becomes RGB through the ink amounts. Files
 // written with an Adobe marker store the inks inverted, as Photoshop does; others store them as
@@ -106,16 +114,13 @@ bool decodePixels(const unsigned char* data, unsigned long size, Decoded& out, c
     return true;
 }
 
-} // namespace
-
-QImage decodeJpeg(QByteArrayView bytes, QString* error)
+QImage decode(QByteArrayView bytes, QString& reason)
 {
     char message[JMSG_LENGTH_MAX] = "";
     Decoded decoded;
     if (bytes.isEmpty() || !decodePixels(reinterpret_cast<const unsigned char*>(bytes.data()),
                                          static_cast<unsigned long>(bytes.size()), decoded, message)) {
-        if (error)
-            *error = bytes.isEmpty() ? QStringLiteral("пустой файл") : QString::fromLocal8Bit(message);
+        reason = bytes.isEmpty() ? QStringLiteral("пустой файл") : QString::fromLocal8Bit(message);
         return {};
     }
     // The image takes the buffer over and frees it when its last copy goes.
@@ -124,15 +129,35 @@ QImage decodeJpeg(QByteArrayView bytes, QString* error)
         [](void* pixels) { std::free(pixels); }, decoded.pixels);
 }
 
+} // namespace
+
+QImage decodeJpeg(QByteArrayView bytes, QString* error)
+{
+    QString reason;
+    QImage image = decode(bytes, reason);
+    if (image.isNull()) {
+        qCWarning(logging::picture).noquote()
+            << "picture of" << bytes.size() << "bytes not decoded:" << reason;
+        if (error)
+            *error = reason;
+    }
+    return image;
+}
+
 QImage loadJpegFile(const QString& path, QString* error)
 {
     QFile file(path);
+    QString reason;
+    QImage image;
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return {};
+        reason = file.errorString();
+        qCWarning(logging::picture).noquote() << "picture" << path << "not read:" << reason;
+    } else if (image = decode(file.readAll(), reason); image.isNull()) {
+        qCWarning(logging::picture).noquote() << "picture" << path << "not decoded:" << reason;
     }
-    return decodeJpeg(file.readAll(), error);
+    if (image.isNull() && error)
+        *error = reason;
+    return image;
 }
 
 } // namespace kvq::platform

@@ -2,6 +2,7 @@
 
 #include "core/package/Cp1251.h"
 #include "core/platform/Error.h"
+#include "core/platform/LogCategories.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -84,9 +85,18 @@ std::optional<qint32> parseDecimal(QStringView text)
 ProfileReader ProfileReader::fromFile(const QString& path)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile()) {
+        qCDebug(logging::settings).noquote() << "no file" << path << "- read as an empty one";
         return {};
-    return fromBytes(file.readAll());
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(logging::settings).noquote()
+            << "file" << path << "not read:" << file.errorString() << "- read as an empty one";
+        return {};
+    }
+    ProfileReader reader = fromBytes(file.readAll());
+    qCDebug(logging::settings).noquote() << "read" << path << "-" << reader.m_sections.size() << "sections";
+    return reader;
 }
 
 ProfileReader ProfileReader::fromBytes(QByteArrayView bytes)
@@ -145,8 +155,11 @@ int ProfileReader::readInteger(QStringView section, QStringView key, int default
     if (!text)
         return defaultValue;
     const std::optional<qint32> value = toInteger(*text);
-    if (!value)
+    if (!value) {
+        qCWarning(logging::settings).noquote()
+            << "key" << key << "of section" << section << "is not an integer:" << *text;
         throw Error(QStringLiteral("'%1' is not a valid integer value").arg(*text));
+    }
     return *value;
 }
 

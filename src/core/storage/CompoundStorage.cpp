@@ -1,5 +1,6 @@
 #include "core/storage/CompoundStorage.h"
 
+#include "core/platform/LogCategories.h"
 #include "core/storage/CompoundFileGuard.h"
 
 #include <QFile>
@@ -98,23 +99,39 @@ bool writeEmptyCompoundFile(const QString& path)
     return written;
 }
 
+// The library's own words for a refusal, then frees them.
+QString takeReason(GError*& error)
+{
+    const QString reason =
+        error && error->message ? QString::fromUtf8(error->message) : QStringLiteral("no reason given");
+    g_clear_error(&error);
+    return reason;
+}
+
 GsfInfileRef openCompoundFile(const QString& path)
 {
     {
         QFile file(path); // unbuffered: the guard reads scattered blocks, each once
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
-            !CompoundFileGuard::hazard(file).isEmpty())
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            qCWarning(logging::storage).noquote() << "storage" << path << "not opened:" << file.errorString();
             return {};
+        }
+        if (const QString hazard = CompoundFileGuard::hazard(file); !hazard.isEmpty()) {
+            qCWarning(logging::storage).noquote() << "storage" << path << "refused before reading:" << hazard;
+            return {};
+        }
     }
     GError* error = nullptr;
     GsfInputRef input(gsf_input_stdio_new(QFile::encodeName(path).constData(), &error));
-    if (error)
-        g_clear_error(&error);
-    if (!input)
+    if (!input) {
+        qCWarning(logging::storage).noquote() << "storage" << path << "not opened:" << takeReason(error);
         return {};
+    }
+    g_clear_error(&error);
     GsfInfileRef root(gsf_infile_msole_new(input.get(), &error)); // takes its own reference
-    if (error)
-        g_error_free(error);
+    if (!root)
+        qCWarning(logging::storage).noquote() << "storage" << path << "refused:" << takeReason(error);
+    g_clear_error(&error);
     return root;
 }
 
@@ -146,11 +163,22 @@ CompoundStorage::CompoundStorage(const QString& path, quint32 mode) : StorageNod
     m_lock = platform::FileLock::tryLock(path, kind,
                                          create ? platform::FileLock::Open::CreateIfMissing
                                                 : platform::FileLock::Open::ExistingOnly);
+    const QFileInfo info(path);
+    if (!m_lock.isLocked()) {
+        qCWarning(logging::storage).noquote()
+            << "storage" << path
+            << "not opened:" << (info.exists() ? "held by another opener, or not readable" : "no such file");
+        return;
+    }
     // A folder, a device or a pipe is no storage (and opening a pipe would block).
-    if (!m_lock.isLocked() || !QFileInfo(path).isFile())
+    if (!info.isFile()) {
+        qCWarning(logging::storage).noquote() << "storage" << path << "not opened: not a regular file";
         return;
-    if (create && !writeEmptyCompoundFile(path))
+    }
+    if (create && !writeEmptyCompoundFile(path)) {
+        qCWarning(logging::storage).noquote() << "storage" << path << "not created";
         return;
+    }
     m_storage = openCompoundFile(path);
 }
 

@@ -1,6 +1,7 @@
 #include "core/storage/StreamExtraction.h"
 
 #include "core/platform/Error.h"
+#include "core/platform/LogCategories.h"
 #include "core/storage/CompoundStorage.h"
 
 #include <QByteArray>
@@ -15,8 +16,9 @@ namespace {
 // Large enough that a contiguous stream is read with few calls into the container library.
 constexpr qint64 CopyChunk = qint64(1) << 20;
 
-[[noreturn]] void fail(QFile& target, const QString& message)
+[[noreturn]] void fail(QFile& target, const QString& message, const QString& reason)
 {
+    qCWarning(logging::storage).noquote() << message << "-" << reason;
     // Nothing half-written stays behind; but a device or pipe named as the target is left alone.
     target.close();
     if (QFileInfo(target.fileName()).isFile())
@@ -29,28 +31,35 @@ void copyStream(StorageStream& stream, const QString& streamName, const QString&
     // Written in place, created new or emptied (no copy aside and no flush to disk: the target is
     // a working file of this run, and extraction should cost what a plain copy costs).
     QFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw Error(QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(targetPath)));
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        const QString message =
+            QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(targetPath));
+        qCWarning(logging::storage).noquote() << message << "-" << target.errorString();
+        throw Error(message);
+    }
     const qint64 total = stream.size();
     QByteArray buffer(std::min(CopyChunk, std::max<qint64>(total, 1)), Qt::Uninitialized);
     const QString readError = QStringLiteral("Cannot read stream %1").arg(streamName);
     const QString writeError =
         QStringLiteral("Cannot write file %1").arg(QDir::toNativeSeparators(targetPath));
     if (!stream.seek(0))
-        fail(target, readError);
+        fail(target, readError, stream.errorString());
     for (qint64 copied = 0; copied < total;) {
         const qint64 want = std::min<qint64>(buffer.size(), total - copied);
-        if (stream.read(buffer.data(), want) != want)
-            fail(target, readError);
+        if (stream.read(buffer.data(), want) != want) {
+            fail(
+                target, readError,
+                QStringLiteral("%1 of %2 bytes copied: %3").arg(copied).arg(total).arg(stream.errorString()));
+        }
         if (target.write(buffer.constData(), want) != want)
-            fail(target, writeError);
+            fail(target, writeError, target.errorString());
         copied += want;
     }
     if (!target.flush())
-        fail(target, writeError);
+        fail(target, writeError, target.errorString());
     target.close();
     if (target.error() != QFileDevice::NoError)
-        fail(target, writeError);
+        fail(target, writeError, target.errorString());
 }
 
 } // namespace
@@ -59,10 +68,16 @@ bool extractStream(const QString& storagePath, const QString& streamName, const 
 {
     CompoundStorage storage(storagePath, StorageMode::OpenExclusive);
     std::unique_ptr<StorageStream> stream = storage.openFile(streamName);
-    if (!stream)
+    if (!stream) {
+        // Not a warning by itself: a book lacks the streams its settings do not announce. A storage
+        // that could not be opened at all has said why already.
+        qCDebug(logging::storage).noquote() << "stream" << streamName << "not found in" << storagePath;
         return false;
+    }
     copyStream(*stream, streamName, targetPath); // the target is closed when this returns
-    stream.reset();                              // then the stream, then (at the end) the storage
+    qCDebug(logging::storage).noquote()
+        << "stream" << streamName << "of" << stream->size() << "bytes copied to" << targetPath;
+    stream.reset(); // then the stream, then (at the end) the storage
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/platform/QtAudioPlayer.h"
 
 #include "core/platform/Error.h"
+#include "core/platform/LogCategories.h"
 #include "core/platform/Mp3Probe.h"
 
 #include <QEventLoop>
@@ -65,6 +66,9 @@ void QtAudioPlayer::open(const QString& path)
     disconnect(statusWatch);
     disconnect(errorWatch);
     if (!failure.isEmpty()) {
+        qCWarning(logging::greeting).noquote()
+            << "recording" << path << "refused by the media system:" << failure << "-"
+            << m_player.errorString() << "- status" << m_player.mediaStatus();
         m_player.setSource(QUrl());
         throw Error(QStringLiteral("Не удалось открыть аудио-приветствие «%1»: %2.").arg(path, failure));
     }

@@ -1,5 +1,7 @@
 #include "shell/platform/RufflePlayerScheme.h"
 
+#include "core/platform/LogCategories.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QWebEngineUrlRequestJob>
@@ -46,7 +48,19 @@ void RufflePlayerScheme::registerScheme()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
+// The engine asks from its own event handling: whatever goes wrong ends as a failed request there.
 void RufflePlayerScheme::requestStarted(QWebEngineUrlRequestJob* job)
+{
+    try {
+        serve(job);
+    } catch (const std::exception& error) {
+        qCWarning(logging::greeting).noquote()
+            << "movie player request" << job->requestUrl().toString() << "failed:" << error.what();
+        job->fail(QWebEngineUrlRequestJob::RequestFailed);
+    }
+}
+
+void RufflePlayerScheme::serve(QWebEngineUrlRequestJob* job)
 {
     initRufflePlayerFiles();
     const QUrl url = job->requestUrl();

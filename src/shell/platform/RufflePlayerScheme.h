@@ -21,6 +21,8 @@ public:
     void requestStarted(QWebEngineUrlRequestJob* job) override;
 
 private:
+    void serve(QWebEngineUrlRequestJob* job);
+
     QByteArray m_movie;
 };
 

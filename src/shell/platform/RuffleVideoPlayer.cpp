@@ -1,8 +1,9 @@
 #include "shell/platform/RuffleVideoPlayer.h"
 
-#include "core/platform/Error.h"
-#include "shell/platform/RufflePlayerScheme.h"
 #include "core/greeting/SwfFrameControl.h"
+#include "core/platform/Error.h"
+#include "core/platform/LogCategories.h"
+#include "shell/platform/RufflePlayerScheme.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QtEndian>
+#include <memory>
 
 namespace kvq::platform {
 
@@ -25,8 +27,12 @@ constexpr int CallTimeoutMs = 5000;
 // Once the frame count is known, how long to wait for the first frame's callbacks.
 constexpr int CallbackWaitMs = 3000;
 
-[[noreturn]] void fail(const QString& path, const QString& reason)
+// `reason` is the reader's; `detail`, when there is one, the player's own words, for the log.
+[[noreturn]] void fail(const QString& path, const QString& reason, const QString& detail = {})
 {
+    qCWarning(logging::greeting).noquote()
+        << "movie" << path
+        << "refused:" << (detail.isEmpty() ? reason : reason + QStringLiteral(" - ") + detail);
     throw Error(QStringLiteral("Не удалось открыть видео-приветствие «%1»: %2.")
                     .arg(QDir::toNativeSeparators(path), reason));
 }
@@ -54,21 +60,32 @@ RuffleVideoPlayer::~RuffleVideoPlayer()
 
 QVariant RuffleVideoPlayer::call(const QString& script) const
 {
+    // The answer may come after this call has given up waiting: it lands in a place of its own,
+    // never in this frame, and the wait it would end is gone by then.
+    struct Answer {
+        QVariant value;
+        bool given = false;
+        QPointer<QEventLoop> wait;
+    };
+    const auto answer = std::make_shared<Answer>();
     QEventLoop wait;
-    QVariant result;
-    bool answered = false;
-    m_page->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        answered = true;
-        wait.quit();
+    answer->wait = &wait;
+    m_page->runJavaScript(script, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->given = true;
+        if (answer->wait)
+            answer->wait->quit();
     });
-    if (!answered) {
+    if (!answer->given) {
         QTimer::singleShot(CallTimeoutMs, &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    if (!answered)
+    if (!answer->given) {
+        qCWarning(logging::greeting).noquote()
+            << "the movie player did not answer" << script << "within" << CallTimeoutMs << "ms";
         throw Error(QStringLiteral("Видеопроигрыватель не отвечает."));
-    return result;
+    }
+    return answer->value;
 }
 
 void RuffleVideoPlayer::requireMovie() const
@@ -119,8 +136,8 @@ void RuffleVideoPlayer::loadMovie(const QString& path)
     qint64 framesKnownAt = -1;
     for (;;) {
         const QVariantMap state = call(QStringLiteral("kvq.state()")).toMap();
-        if (!state.value(QStringLiteral("failure")).toString().isEmpty())
-            fail(path, QStringLiteral("проигрыватель не смог прочитать ролик"));
+        if (const QString failure = state.value(QStringLiteral("failure")).toString(); !failure.isEmpty())
+            fail(path, QStringLiteral("проигрыватель не смог прочитать ролик"), failure);
         const int frames = state.value(QStringLiteral("frames")).toInt();
         if (frames > 0 && framesKnownAt < 0)
             framesKnownAt = clock.elapsed();
@@ -129,13 +146,17 @@ void RuffleVideoPlayer::loadMovie(const QString& path)
             m_totalFrames = frames;
             break;
         }
-        if (clock.elapsed() > LoadTimeoutMs)
-            fail(path, QStringLiteral("проигрыватель не ответил"));
+        if (clock.elapsed() > LoadTimeoutMs) {
+            fail(path, QStringLiteral("проигрыватель не ответил"),
+                 QStringLiteral("no frame count within %1 ms").arg(LoadTimeoutMs));
+        }
         QEventLoop pause;
         QTimer::singleShot(20, &pause, &QEventLoop::quit);
         pause.exec(QEventLoop::ExcludeUserInputEvents);
     }
     m_loaded = true;
+    qCDebug(logging::greeting).noquote() << "movie" << path << "-" << m_totalFrames << "frames,"
+                                         << (m_frameControlled ? "frame-controlled" : "played as a whole");
 }
 
 void RuffleVideoPlayer::play()

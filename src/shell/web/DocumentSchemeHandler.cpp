@@ -1,5 +1,7 @@
 #include "shell/web/DocumentSchemeHandler.h"
 
+#include "core/platform/LogCategories.h"
+
 #include <QBuffer>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
@@ -47,11 +49,17 @@ void DocumentSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
-    // Each request gets the text as it is now: a later write must not change a load under way.
-    auto* device = new QBuffer(job);
-    device->setData(m_bytes);
-    device->open(QIODevice::ReadOnly);
-    job->reply(QByteArrayLiteral("text/html"), device);
+    // Each request gets the text as it is now: a later write must not change a load under way. Called
+    // from the engine's event handling, so a failure ends as a failed request.
+    try {
+        auto* device = new QBuffer(job);
+        device->setData(m_bytes);
+        device->open(QIODevice::ReadOnly);
+        job->reply(QByteArrayLiteral("text/html"), device);
+    } catch (const std::exception& error) {
+        qCWarning(logging::web) << "document of" << m_bytes.size() << "bytes not served:" << error.what();
+        job->fail(QWebEngineUrlRequestJob::RequestFailed);
+    }
 }
 
 } // namespace kvq

@@ -2,6 +2,7 @@
 
 #include "core/package/Package.h"
 #include "core/platform/Error.h"
+#include "core/platform/LogCategories.h"
 #include "shell/web/DocumentSchemeHandler.h"
 
 #include <QBuffer>
@@ -39,7 +40,19 @@ QByteArray ResSchemeHandler::contentType(QByteArrayView bytes)
     return QByteArrayLiteral("text/html");
 }
 
+// The engine asks from its own event handling: whatever goes wrong ends as a failed request there.
 void ResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
+{
+    try {
+        serve(job);
+    } catch (const std::exception& error) {
+        qCWarning(logging::web).noquote()
+            << "request" << job->requestUrl().toString() << "failed:" << QString::fromUtf8(error.what());
+        job->fail(QWebEngineUrlRequestJob::RequestFailed);
+    }
+}
+
+void ResSchemeHandler::serve(QWebEngineUrlRequestJob* job)
 {
     if (job->requestMethod() != "GET") {
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
@@ -49,12 +62,14 @@ void ResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
     const QString path = job->requestUrl().path(QUrl::FullyDecoded);
     const qsizetype slash = path.lastIndexOf(u'/');
     if (slash < 0 || QStringView(path).first(slash) != m_executablePath) {
+        qCDebug(logging::web).noquote() << "refused" << job->requestUrl().toString() << "- not this book's";
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
     const PackageEntry* entry =
         m_package.find(ResourceType::number(RT_HTML), QStringView(path).sliced(slash + 1));
     if (!entry) {
+        qCDebug(logging::web).noquote() << "no entry for" << job->requestUrl().toString();
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
         return;
     }
@@ -62,7 +77,8 @@ void ResSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
     try {
         bytes = m_package.data(*entry);
     } catch (const Error&) {
-        // A damaged picture shows as a missing one; the book itself stays readable.
+        // A damaged picture shows as a missing one; the book itself stays readable. The package has
+        // logged what is wrong with it.
         job->fail(QWebEngineUrlRequestJob::RequestFailed);
         return;
     }

@@ -28,6 +28,8 @@ public:
     static QByteArray contentType(QByteArrayView bytes);
 
 private:
+    void serve(QWebEngineUrlRequestJob* job);
+
     const Package& m_package;
     QString m_executablePath;
 };

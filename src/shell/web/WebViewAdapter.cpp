@@ -2,6 +2,7 @@
 
 #include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
+#include "core/platform/LogCategories.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebPage.h"
@@ -26,6 +27,14 @@ bool engineShows(const QUrl& url)
            scheme == QLatin1StringView(DocumentSchemeHandler::scheme);
 }
 
+// What the reader is told of an error: our own error's text, or what another exception says.
+QString errorText(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const Error*>(&error))
+        return own->text();
+    return QString::fromLocal8Bit(error.what());
+}
+
 } // namespace
 
 WebViewAdapter::WebViewAdapter(QWebEngineView& view, QWebEngineUrlSchemeHandler& resHandler,
@@ -47,6 +56,10 @@ WebViewAdapter::WebViewAdapter(QWebEngineView& view, QWebEngineUrlSchemeHandler&
     // Belt and braces with the file guard: local content gets no way into the reader's files.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     connect(m_page.get(), &QWebEnginePage::newWindowRequested, this, &WebViewAdapter::newWindowRequested);
+    connect(m_page.get(), &QWebEnginePage::loadFinished, this, [this](bool finished) {
+        qCDebug(logging::web).noquote()
+            << "loaded" << m_page->url().toString() << (finished ? "" : "(not finished)");
+    });
 
     view.setPage(m_page.get());
     view.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -113,30 +126,41 @@ void WebViewAdapter::write(const QString& text)
     scheduleLoad(DocumentSchemeHandler::documentUrl());
 }
 
+// The engine's own callback: an error (of the handler, or of the desktop taking an address) ends the
+// navigation and is shown once the callback is over; none leaves through the engine.
 bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
     // Only this adapter loads addresses as if typed: its own writes and what navigate() let through.
     if (type == QWebEnginePage::NavigationTypeTyped && isMainFrame)
         return true;
-    QString reported = reportedAddress(url);
-    if (askHandler(reported, ErrorTiming::AfterEngineCallback))
-        return false;
-    if (!engineShows(url)) {
-        m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
+    try {
+        QString reported = reportedAddress(url);
+        if (askHandler(reported, ErrorTiming::AfterEngineCallback))
+            return false;
+        if (!engineShows(url)) {
+            m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
+            return false;
+        }
+        return true;
+    } catch (const std::exception& error) {
+        showError(errorText(error), ErrorTiming::AfterEngineCallback);
         return false;
     }
-    return true;
 }
 
 // A link with a target (or a script) asks for a new window. The book has one view: web and mail
 // addresses go to the desktop, and the book page stays; a page of the book shows in this view.
 void WebViewAdapter::newWindowRequested(QWebEngineNewWindowRequest& request)
 {
-    const QUrl url = request.requestedUrl();
-    QString reported = reportedAddress(url);
-    if (askHandler(reported, ErrorTiming::AfterEngineCallback) || reported == blank)
-        return;
-    m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
+    try {
+        const QUrl url = request.requestedUrl();
+        QString reported = reportedAddress(url);
+        if (askHandler(reported, ErrorTiming::AfterEngineCallback) || reported == blank)
+            return;
+        m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
+    } catch (const std::exception& error) {
+        showError(errorText(error), ErrorTiming::AfterEngineCallback);
+    }
 }
 
 // Returns cancel as the handler left it, also when it raised an error.
@@ -147,16 +171,15 @@ bool WebViewAdapter::askHandler(QString& address, ErrorTiming timing)
         return cancel;
     try {
         m_beforeNavigate(address, cancel);
-    } catch (const Error& error) {
-        showError(error.text(), timing);
     } catch (const std::exception& error) {
-        showError(QString::fromLocal8Bit(error.what()), timing);
+        showError(errorText(error), timing);
     }
     return cancel;
 }
 
 void WebViewAdapter::showError(const QString& text, ErrorTiming timing)
 {
+    qCDebug(logging::web).noquote() << "navigation error:" << text;
     if (timing == ErrorTiming::Now) {
         m_errors.report(text);
         return;

@@ -3,15 +3,19 @@
 
 #include "core/greeting/GreetingControl.h"
 
+#include "core/greeting/VideoPlayer.h"
 #include "core/platform/Error.h"
+#include "core/platform/ErrorReporter.h"
 #include "shell/platform/QtAudioPlayer.h"
 #include "shell/platform/RuffleVideoPlayer.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
 using namespace kvq;
@@ -24,6 +28,24 @@ const QString Recording = QStringLiteral(KVQ_EDITIONS_DIR "/sample/Audiopr.mp3")
 const QString Movie = QStringLiteral(KVQ_EDITIONS_DIR "/video/Videopr.swf");
 // The video edition's movie: 48 frames at 12 a second, frame i coloured with hue i * 360 / 48.
 constexpr int MovieFrames = 48;
+
+// A movie player that has stopped answering: asking for its frame fails as the real one does then.
+class SilentVideoPlayer : public VideoPlayer {
+public:
+    void loadMovie(const QString&) override {}
+    int totalFrames() const override { return MovieFrames; }
+    void play() override {}
+    void stop() override {}
+    void gotoFrame(int) override {}
+    int currentFrame() const override { throw Error(QStringLiteral("Видеопроигрыватель не отвечает.")); }
+    bool isPlaying() const override { return true; }
+};
+
+class RecordingReporter : public ErrorReporter {
+public:
+    void report(const QString& text) override { texts.append(text); }
+    QStringList texts;
+};
 } // namespace
 
 class GreetingControlTest : public QObject {
@@ -59,8 +81,11 @@ private slots:
     void shownFrameIsTheOneAskedFor_data();
     void shownFrameIsTheOneAskedFor();
     void movieWithoutCallbacksGetsFrameControl();
+    void videoPlayerThatStopsAnsweringComesBack();
     void videoPlayerRejectsWhatIsNotAMovie_data();
     void videoPlayerRejectsWhatIsNotAMovie();
+    void aTickThatFailsIsReportedAndTheTimerRunsOn_data();
+    void aTickThatFailsIsReportedAndTheTimerRunsOn();
 
 private:
     static void kinds()
@@ -379,6 +404,28 @@ void GreetingControlTest::movieWithoutCallbacksGetsFrameControl()
     player.stop();
 }
 
+// A page kept busy past the player's wait: the command fails with the reader's message, and once the
+// page answers again so does the player. The late answer to the abandoned command must land nowhere.
+void GreetingControlTest::videoPlayerThatStopsAnsweringComesBack()
+{
+    platform::RuffleVideoPlayer player;
+    player.view()->setGeometry(440, 200, 200, 150);
+    player.view()->show();
+    player.loadMovie(Movie);
+    player.stop();
+    player.view()->page()->runJavaScript(QStringLiteral("{ const until = Date.now() + 7000; "
+                                                        "while (Date.now() < until) {} }"));
+    try {
+        (void)player.currentFrame();
+        QFAIL("a busy page answered");
+    } catch (const Error& e) {
+        QCOMPARE(e.text(), QStringLiteral("Видеопроигрыватель не отвечает."));
+    }
+    player.gotoFrame(5);
+    QCOMPARE(player.currentFrame(), 5);
+    QVERIFY(!player.isPlaying());
+}
+
 void GreetingControlTest::videoPlayerRejectsWhatIsNotAMovie_data()
 {
     QTest::addColumn<QByteArray>("content"); // null: no file at all
@@ -416,6 +463,42 @@ void GreetingControlTest::videoPlayerRejectsWhatIsNotAMovie()
         raised = true;
     }
     QVERIFY(raised);
+}
+
+void GreetingControlTest::aTickThatFailsIsReportedAndTheTimerRunsOn_data()
+{
+    QTest::addColumn<bool>("withReporter");
+    QTest::newRow("to the error reporter") << true;
+    QTest::newRow("no reporter: to the log only") << false;
+}
+
+// The position timer's tick comes from the event loop: a player error must end there, never leave
+// through Qt.
+void GreetingControlTest::aTickThatFailsIsReportedAndTheTimerRunsOn()
+{
+    QFETCH(bool, withReporter);
+    SilentVideoPlayer silent;
+    RecordingReporter reporter;
+    test::LogCapture log;
+    GreetingControl c(Kind::Video, *m_audio, silent, withReporter ? &reporter : nullptr);
+    c.setBarMaximum(MovieFrames);
+    c.play();
+    const QString text = QStringLiteral("Видеопроигрыватель не отвечает.");
+    QTRY_VERIFY2_WITH_TIMEOUT(log.has(QtWarningMsg, QStringLiteral("kvq.greeting"), {text}),
+                              log.dump().c_str(), 5000);
+    if (withReporter) {
+        QTRY_VERIFY_WITH_TIMEOUT(!reporter.texts.isEmpty(), 5000);
+        QCOMPARE(reporter.texts.first(), text);
+    }
+    QVERIFY(c.timerActive());
+    // The next ticks fail the same way and are handled the same way.
+    const auto failures = [&] {
+        return std::count_if(log.messages().begin(), log.messages().end(),
+                             [&](const test::LogCapture::Message& m) { return m.text.contains(text); });
+    };
+    const auto before = failures();
+    QTRY_VERIFY_WITH_TIMEOUT(failures() > before, 5000);
+    QCOMPARE(c.barPosition(), 0);
 }
 
 QObject* makeGreetingControlTest()

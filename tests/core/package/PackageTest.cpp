@@ -3,6 +3,7 @@
 #include "core/package/PackageFormat.h"
 #include "core/package/PackageWriter.h"
 #include "core/platform/Error.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -97,12 +98,20 @@ TEST(Package, MapsABookFileAndServesBytesInPlace)
 }
 
 // Every kind of damage is found when the package is opened, names the book and reads nothing
-// outside the file (the sanitizer preset checks the last part).
+// outside the file (the sanitizer preset checks the last part). The reader's message says what is
+// wrong in their words; the technical reason goes to the kvq.package log.
 struct DamageCase {
     const char* label;
     std::function<void(QByteArray&)> damage;
     const char* messagePart;
+    const char* logPart;
+    QtMsgType logType = QtWarningMsg; // a file with no package at all is not damage to warn of
 };
+
+void PrintTo(const DamageCase& row, std::ostream* os)
+{
+    *os << row.label;
+}
 
 class PackageDamage : public testing::TestWithParam<DamageCase> {};
 
@@ -117,6 +126,17 @@ TEST_P(PackageDamage, IsReportedWithTheBookName)
         EXPECT_TRUE(e.text().contains("/books/kniga")) << e.text().toStdString();
         EXPECT_TRUE(e.text().contains(QString::fromUtf8(GetParam().messagePart))) << e.text().toStdString();
     }
+}
+
+TEST_P(PackageDamage, ReasonReachesThePackageLog)
+{
+    QByteArray book = sampleBook();
+    GetParam().damage(book);
+    kvq::test::LogCapture log;
+    EXPECT_THROW((void)Package::fromBytes(book, "/books/kniga"), kvq::Error);
+    EXPECT_TRUE(
+        log.has(GetParam().logType, "kvq.package", {"/books/kniga", QString::fromUtf8(GetParam().logPart)}))
+        << log.dump();
 }
 
 constexpr auto T = kvq::package_format::trailerSize;
@@ -148,24 +168,29 @@ void patchFirstEntrySizeAndReseal(QByteArray& b, std::uint64_t size)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackageDamage,
-    testing::Values(
-        DamageCase{"empty_file", [](QByteArray& b) { b.clear(); }, "нет книги"},
-        DamageCase{"bare_shell",
-                   [](QByteArray& b) {
-                       b = "\x7F"
-                           "ELF only";
-                   },
-                   "нет книги"},
-        DamageCase{"truncated_tail", [](QByteArray& b) { b.chop(10); }, "нет книги"},
-        DamageCase{"trailer_bit_flip", [](QByteArray& b) { b[b.size() - T + 13] ^= 1; }, "оглавление"},
-        DamageCase{"directory_bit_flip", [](QByteArray& b) { b[b.size() - T - 5] ^= 0x40; }, "оглавление"},
-        DamageCase{"front_cut_off", [](QByteArray& b) { b = b.right(b.size() - 40); }, "короче"},
-        DamageCase{"entry_past_directory_resealed",
-                   [](QByteArray& b) {
-                       // A directory with valid checksums whose first entry runs past the entry area.
-                       patchFirstEntrySizeAndReseal(b, 1u << 20);
-                   },
-                   "выходит за пределы"}),
+    testing::Values(DamageCase{"empty_file", [](QByteArray& b) { b.clear(); }, "нет книги",
+                               "0 bytes, too short", QtInfoMsg},
+                    DamageCase{"bare_shell",
+                               [](QByteArray& b) {
+                                   b = "\x7F"
+                                       "ELF only";
+                               },
+                               "нет книги", "9 bytes, too short", QtInfoMsg},
+                    DamageCase{"truncated_tail", [](QByteArray& b) { b.chop(10); }, "нет книги",
+                               "no package trailer", QtInfoMsg},
+                    DamageCase{"trailer_bit_flip", [](QByteArray& b) { b[b.size() - T + 13] ^= 1; },
+                               "оглавление", "trailer checksum"},
+                    DamageCase{"directory_bit_flip", [](QByteArray& b) { b[b.size() - T - 5] ^= 0x40; },
+                               "оглавление", "directory checksum"},
+                    DamageCase{"front_cut_off", [](QByteArray& b) { b = b.right(b.size() - 40); }, "короче",
+                               "does not fit"},
+                    DamageCase{"entry_past_directory_resealed",
+                               [](QByteArray& b) {
+                                   // A directory with valid checksums whose first entry runs past the entry
+                                   // area.
+                                   patchFirstEntrySizeAndReseal(b, 1u << 20);
+                               },
+                               "выходит за пределы", "of 1048576 bytes at"}),
     [](const auto& row) { return row.param.label; });
 
 // A checksum over the entry bytes is only looked at when they are read, so the last case above
@@ -176,7 +201,9 @@ TEST(Package, EntryDamageShowsWhenItsBytesAreRead)
     book[24 + 2] ^= 1; // inside "<html>one</html>", the first entry
     const Package package = Package::fromBytes(book, "book");
     EXPECT_NO_THROW((void)package.data(*package.find(Html, u"P5")));
+    kvq::test::LogCapture log;
     EXPECT_THROW((void)package.data(*package.find(Html, u"P1")), kvq::Error);
+    EXPECT_TRUE(log.has(QtWarningMsg, "kvq.package", {"entry P1 of 16 bytes", "checksum"})) << log.dump();
 }
 
 TEST(PackageWriter, RefusesTheSameEntryTwice)

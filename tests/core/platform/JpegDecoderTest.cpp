@@ -1,5 +1,7 @@
 #include "core/platform/JpegDecoder.h"
 
+#include "support/LogCapture.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -37,10 +39,13 @@ class JpegDecoderBadInput : public testing::TestWithParam<BadCase> {};
 
 TEST_P(JpegDecoderBadInput, GivesANullImageAndAReason)
 {
+    kvq::test::LogCapture log;
     QString error;
     const QImage image = kvq::platform::decodeJpeg(GetParam().bytes, &error);
     EXPECT_TRUE(image.isNull());
     EXPECT_FALSE(error.isEmpty());
+    // Callers that show no reason (the logo, the greeting's picture) still leave it in the log.
+    EXPECT_TRUE(log.has(QtWarningMsg, QStringLiteral("kvq.picture"), {error})) << log.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JpegDecoderBadInput,
@@ -138,9 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JpegDecoder, MissingFileIsReported)
 {
+    kvq::test::LogCapture log;
     QString error;
     EXPECT_TRUE(kvq::platform::loadJpegFile(QStringLiteral("/no/such/author.jpg"), &error).isNull());
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(
+        log.has(QtWarningMsg, QStringLiteral("kvq.picture"), {QStringLiteral("/no/such/author.jpg"), error}))
+        << log.dump();
 }
 
 } // namespace

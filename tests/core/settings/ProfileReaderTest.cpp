@@ -2,6 +2,7 @@
 
 #include "core/package/Cp1251.h"
 #include "core/platform/Error.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -171,11 +172,16 @@ TEST(ReadIntegerTest, ConvertsOrRaisesTheConversionError)
         {u"Spaced", u"' 5' is not a valid integer value"_s},
     };
     for (const auto& [key, message] : failures) {
+        kvq::test::LogCapture log;
         try {
             reader.readInteger(u"Ebook", key, 1);
             ADD_FAILURE() << "no error for " << QString::fromUtf16(key).toStdString();
         } catch (const kvq::Error& error) {
             EXPECT_EQ(error.text(), message);
+            // The message has the value only; the log says which key of which section held it.
+            EXPECT_TRUE(log.has(QtWarningMsg, u"kvq.settings"_s,
+                                {u"key "_s + QString::fromUtf16(key) + u" of section Ebook"_s}))
+                << log.dump();
         }
     }
 }

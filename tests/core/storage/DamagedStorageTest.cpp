@@ -2,11 +2,12 @@
 // hangs; a stream either counts as missing or fails to read with an error, and streams the damage
 // does not touch still read whole.
 
-#include "support/CompoundFileSupport.h"
-#include "core/storage/CompoundFileGuard.h"
-#include "core/storage/StreamExtraction.h"
-#include "core/storage/CompoundStorage.h"
 #include "core/platform/Error.h"
+#include "core/storage/CompoundFileGuard.h"
+#include "core/storage/CompoundStorage.h"
+#include "core/storage/StreamExtraction.h"
+#include "support/CompoundFileSupport.h"
+#include "support/LogCapture.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,11 +76,15 @@ Outcome outcomeOf(const QString& storagePath, const QString& stream, const QByte
                   const QString& target)
 {
     QFile::remove(target);
+    test::LogCapture log;
     try {
         if (!extractStream(storagePath, stream, target))
             return Outcome::Missing;
     } catch (const Error&) {
         EXPECT_FALSE(QFile::exists(target)) << "a failed extraction left a target behind";
+        // How far the copy got and what the library refused go to the log.
+        EXPECT_TRUE(log.has(QtWarningMsg, u"kvq.storage"_s, {stream, u"bytes copied: Cannot read"_s}))
+            << log.dump();
         return Outcome::ReadFails;
     }
     const QByteArray copied = test::readFile(target);
@@ -215,12 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
             AllMissing}),
     [](const testing::TestParamInfo<DamageCase>& row) { return std::string(row.param.label); });
 
-TEST(CompoundFileGuardTest, RefusesAHeaderThatClaimsAHugeAllocationTable)
+// A sparse file of 300 MB whose header claims 614000 table blocks: the container library would
+// put a 9.8 MB bitmap on the stack for it.
+void writeHugeTableHeader(const QString& path)
 {
-    // A sparse file of 300 MB whose header claims 614000 table blocks: the container library would
-    // put a 9.8 MB bitmap on the stack for it.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"huge.kvq"_s);
     QByteArray header(512, '\0');
     header.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     header[0x1E] = 9;
@@ -229,12 +232,17 @@ TEST(CompoundFileGuardTest, RefusesAHeaderThatClaimsAHugeAllocationTable)
     test::putU32(header, 0x38, 4096);
     test::putU32(header, 0x3C, 0xFFFFFFFE);
     test::putU32(header, 0x48, (614000 - 109 + 126) / 127);
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(header);
-        ASSERT_TRUE(file.resize(qint64(300) << 20));
-    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(header);
+    ASSERT_TRUE(file.resize(qint64(300) << 20));
+}
+
+TEST(CompoundFileGuardTest, RefusesAHeaderThatClaimsAHugeAllocationTable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"huge.kvq"_s);
+    ASSERT_NO_FATAL_FAILURE(writeHugeTableHeader(path));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(CompoundFileGuard::hazard(file).isEmpty());
@@ -261,5 +269,67 @@ TEST(CompoundFileGuardTest, AcceptsWhatTheWriterMakesIncludingLargeFiles)
     EXPECT_TRUE(test::readFile(dir.filePath(u"Videopr.swf"_s)) == large);
     EXPECT_TRUE(extractStream(path, u"a\\b\\c\\D.TXT"_s, dir.filePath(u"d.txt"_s)));
 }
+
+// A storage that is refused says why in the kvq.storage log, with the file it concerns: what the
+// guard found before the container library was let near the file, or the library's own error.
+struct RefusalCase {
+    const char* label;
+    std::function<void(const QString& path)> write;
+    const char* reason;
+};
+
+void PrintTo(const RefusalCase& row, std::ostream* os)
+{
+    *os << row.label;
+}
+
+class StorageRefusalLog : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(StorageRefusalLog, ReasonReachesTheStorageLog)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"storage.kvq"_s);
+    ASSERT_NO_FATAL_FAILURE(GetParam().write(path));
+    test::LogCapture log;
+    EXPECT_FALSE(extractStream(path, u"settings.ini"_s, dir.filePath(u"settings.ini"_s)));
+    EXPECT_TRUE(log.has(QtWarningMsg, u"kvq.storage"_s, {path, QString::fromUtf8(GetParam().reason)}))
+        << log.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, StorageRefusalLog,
+    testing::Values(
+        RefusalCase{"shorter_than_a_header",
+                    [](const QString& path) { test::writeFile(path, "[Type]\r\nProektType=Ebook\r\n"); },
+                    "shorter than a compound file header"},
+        RefusalCase{"not_a_compound_file",
+                    [](const QString& path) { test::writeFile(path, QByteArray(4096, ';')); },
+                    "no compound file signature"},
+        RefusalCase{"header_claims_a_huge_allocation_table",
+                    [](const QString& path) { writeHugeTableHeader(path); },
+                    "block allocation table of 78592000 entries"},
+        RefusalCase{"directory_of_a_hundred_thousand_entries",
+                    [](const QString& path) { test::writeFile(path, test::flatDirectoryFile(100000)); },
+                    "directory of"},
+        RefusalCase{"table_sector_past_the_end",
+                    [](const QString& path) {
+                        QTemporaryDir source;
+                        QByteArray file = sampleFile(source);
+                        test::putU32(file, 0x4C, 0x00FFFFF0);
+                        test::writeFile(path, file);
+                    },
+                    "inconsistent block allocation table"},
+        RefusalCase{"no_such_file", [](const QString&) {}, "no such file"},
+        // Past the guard: the library's own refusal, in its words.
+        RefusalCase{"root_entry_of_the_wrong_type",
+                    [](const QString& path) {
+                        QTemporaryDir source;
+                        QByteArray file = sampleFile(source);
+                        const CompoundLayout layout(file);
+                        file[layout.entryOffset(0) + 0x42] = 0;
+                        test::writeFile(path, file);
+                    },
+                    "Problems reading directory"}),
+    [](const testing::TestParamInfo<RefusalCase>& row) { return std::string(row.param.label); });
 
 } // namespace

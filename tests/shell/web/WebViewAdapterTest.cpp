@@ -7,6 +7,7 @@
 #include "core/package/Package.h"
 #include "core/package/PackageWriter.h"
 #include "core/package/Resources.h"
+#include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/state/RunState.h"
 #include "core/viewer/NavigationHandler.h"
@@ -39,6 +40,18 @@ class RecordingReporter : public ErrorReporter {
 public:
     QStringList texts;
     void report(const QString& text) override { texts << text; }
+};
+
+// The desktop's own handlers, which a test can make fail as a desktop call may.
+class SwitchableDesktop : public DesktopServices {
+public:
+    bool failing = false;
+    bool openUrl(const QString& address) override
+    {
+        if (failing)
+            throw Error(QStringLiteral("desktop refused ") + address);
+        return DesktopServices::openUrl(address);
+    }
 };
 
 // Answers every request on the loopback address with one small page that names the path it was
@@ -176,7 +189,7 @@ struct Host {
 
     QWebEngineView view;
     RecordingReporter reporter;
-    DesktopServices desktop;
+    SwitchableDesktop desktop;
     ResSchemeHandler res;
     WebViewAdapter adapter;
     RunState state;
@@ -203,6 +216,8 @@ private slots:
     void mailLinkGoesToTheDesktopAndThePageStays();
     void webLinkLoadsInTheView();
     void webLinkWithTargetGoesToTheDesktop();
+    void desktopErrorInAnEngineCallbackIsReported_data();
+    void desktopErrorInAnEngineCallbackIsReported();
     void pagesCannotLoadPicturesOfOtherFiles();
     void pagesCannotReachTheReadersFiles();
     void pageLargerThanTwoMegabytesShows();
@@ -489,6 +504,32 @@ void WebViewAdapterTest::webLinkWithTargetGoesToTheDesktop()
     h.click("towebtab");
     QTRY_COMPARE_WITH_TIMEOUT(opened(), QStringList({m_web->base() + "/tab"}), timeoutMs);
     QVERIFY(h.shows("hello"));
+}
+
+void WebViewAdapterTest::desktopErrorInAnEngineCallbackIsReported_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("address");
+    QTest::newRow("mail link") << "mail"
+                               << "mailto:author@example.org";
+    QTest::newRow("web link with a target") << "towebtab" << m_web->base() + "/tab";
+}
+
+// A click reaches the adapter inside the engine's callbacks: an error there is shown once the
+// callback is over, and never leaves through the engine.
+void WebViewAdapterTest::desktopErrorInAnEngineCallbackIsReported()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, address);
+    Host& h = *m_host;
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+    h.markDocument();
+    h.desktop.failing = true;
+
+    h.click(link);
+    QTRY_COMPARE_WITH_TIMEOUT(h.reporter.texts, QStringList({"desktop refused " + address}), timeoutMs);
+    QVERIFY(h.sameDocument());
+    QVERIFY(opened().isEmpty());
 }
 
 void WebViewAdapterTest::pagesCannotLoadPicturesOfOtherFiles()
