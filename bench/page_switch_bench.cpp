@@ -8,7 +8,7 @@
 #include "core/package/PackageWriter.h"
 #include "core/package/Resources.h"
 #include "core/platform/ErrorReporter.h"
-#include "core/state/RunState.h"
+#include "core/state/ReadingState.h"
 #include "core/viewer/NavigationHandler.h"
 #include "core/viewer/PageRenderer.h"
 #include "shell/platform/DesktopServices.h"
@@ -167,9 +167,9 @@ int main(int argc, char** argv)
     DesktopServices desktop;
     ResSchemeHandler res(package, bookPath);
     WebViewAdapter adapter(viewerView, res, desktop, reporter);
-    RunState state;
-    state.ReaderName = QStringLiteral("Мария");
-    NavigationHandler handler(resources, state, [&bookPath] { return bookPath; }, adapter, {});
+    ReadingState reading;
+    reading.setReaderName(QStringLiteral("Мария"));
+    NavigationHandler handler(resources, reading, [&bookPath] { return bookPath; }, adapter, {});
     adapter.setBeforeNavigate(
         [&handler](QString& url, bool& cancel) { handler.beforeNavigate(url, cancel); });
 

@@ -4,7 +4,7 @@
 #include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/JpegDecoder.h"
-#include "core/state/RunState.h"
+#include "core/state/Edition.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/widgets/ControlBuilders.h"
 #include "shell/widgets/HoverLabel.h"
@@ -85,7 +85,7 @@ void AuthorWindow::showEvent(QShowEvent* event)
 
 void AuthorWindow::FormShow()
 {
-    const EditionSettings& settings = m_deps.state.Settings;
+    const EditionSettings& settings = m_deps.edition.settings;
     setCaption(authorlabel, settings.authorName);
     setCaption(saitlabel, settings.site);
     setCaption(emlabel, settings.email);
@@ -93,7 +93,7 @@ void AuthorWindow::FormShow()
     Image1->clear();
     if (settings.hasPhoto)
         guarded(m_deps.errors,
-                [this] { showPhoto(m_deps.state.Workspace + u'/' + edition::workspace::Photo); });
+                [this] { showPhoto(m_deps.edition.workspace + u'/' + edition::workspace::Photo); });
 }
 
 // The photo at its own size from the top left corner; what lies beyond the area is cut off.
@@ -116,12 +116,12 @@ void AuthorWindow::SpeedButton1Click()
 
 void AuthorWindow::saitlabelClick()
 {
-    m_deps.desktop.openUrl(m_deps.state.Settings.site);
+    m_deps.desktop.openUrl(m_deps.edition.settings.site);
 }
 
 void AuthorWindow::emlabelClick()
 {
-    m_deps.desktop.openUrl(QStringLiteral("mailto:") + m_deps.state.Settings.email);
+    m_deps.desktop.openUrl(QStringLiteral("mailto:") + m_deps.edition.settings.email);
 }
 
 } // namespace kvq

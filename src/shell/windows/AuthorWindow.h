@@ -10,7 +10,7 @@ namespace kvq {
 class DesktopServices;
 class ErrorReporter;
 class HoverLabel;
-struct RunState;
+struct Edition;
 
 // The author window: who wrote the edition, their site, mail address and telephone, and their photo
 // when the edition has one. The site and the address are links to the desktop's handlers.
@@ -18,7 +18,7 @@ class AuthorWindow : public ToolWindow {
     Q_OBJECT
 public:
     struct Dependencies {
-        const RunState& state;
+        const Edition& edition;
         DesktopServices& desktop;
         ErrorReporter& errors;
     };

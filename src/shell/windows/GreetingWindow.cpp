@@ -6,7 +6,7 @@
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/FileAttributes.h"
 #include "core/platform/JpegDecoder.h"
-#include "core/state/RunState.h"
+#include "core/state/Edition.h"
 #include "core/storage/StreamExtraction.h"
 #include "core/storage/Workspace.h"
 #include "shell/widgets/ControlBuilders.h"
@@ -48,8 +48,8 @@ GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
     : ToolWindow({QStringLiteral("Мультимедийное приветствие"), QColor(222, 233, 248), QSize(423, 245), false,
                   std::nullopt},
                  parent),
-      m_state(deps.state), m_errors(deps.errors), m_audio(deps.audio), m_video(deps.video),
-      m_control(GreetingControl::kindOf(deps.state.Settings.greetingKind), deps.audio, deps.video)
+      m_edition(deps.edition), m_errors(deps.errors), m_audio(deps.audio), m_video(deps.video),
+      m_control(GreetingControl::kindOf(deps.edition.settings.greetingKind), deps.audio, deps.video)
 {
     Panel1 = controls::panel(client(), QStringLiteral("Panel1"), Qt::white, client()->rect());
     Panel2 =
@@ -122,7 +122,7 @@ void GreetingWindow::closeWindow()
 
 void GreetingWindow::FormShow()
 {
-    const EditionSettings& settings = m_state.Settings;
+    const EditionSettings& settings = m_edition.settings;
     if (!settings.hasGreeting) {
         closeWindow();
         return;
@@ -140,13 +140,13 @@ void GreetingWindow::FormShow()
 
 bool GreetingWindow::extractGreeting(const QString& stream, const QString& missingMessage)
 {
-    const QString target = m_state.Workspace + u'/' + stream;
-    if (extractStream(m_state.Workspace + u'/' + edition::workspace::Storage, stream, target)) {
+    const QString target = m_edition.workspace + u'/' + stream;
+    if (extractStream(m_edition.workspace + u'/' + edition::workspace::Storage, stream, target)) {
         platform::setFileAttributes(target, platform::FileAttribute::Hidden);
         return true;
     }
     // The close phase's folder steps. The folder still holds the book's storage, so it stays.
-    removeWorkspaceFolder(m_state.Workspace);
+    removeWorkspaceFolder(m_edition.workspace);
     QMessageBox::information(this, QApplication::applicationDisplayName(), missingMessage);
     closeWindow();
     return false;
@@ -170,7 +170,7 @@ void GreetingWindow::prepareVideo()
     for (QWidget* w : {Flash1, static_cast<QWidget*>(trbar), static_cast<QWidget*>(playbut),
                        static_cast<QWidget*>(pausebut), static_cast<QWidget*>(stopbut)})
         w->show();
-    m_video.loadMovie(m_state.Workspace + u'/' + edition::VideoStream);
+    m_video.loadMovie(m_edition.workspace + u'/' + edition::VideoStream);
     m_control.setBarMaximum(m_video.totalFrames());
     m_video.stop();
     Flash1->setGeometry(15, Panel2->height() + 10, 800, 600);
@@ -203,7 +203,7 @@ void GreetingWindow::prepareAudio()
     const int buttonsTop = trbar->y() + trbar->height() + 3;
     for (QToolButton* b : {playbut, pausebut, stopbut})
         b->move(b->x(), buttonsTop);
-    m_audio.open(m_state.Workspace + u'/' + edition::AudioStream);
+    m_audio.open(m_edition.workspace + u'/' + edition::AudioStream);
     m_audio.stop();
     trbar->show();
     const qint64 length = std::min<qint64>(m_audio.length(), std::numeric_limits<int>::max());

@@ -12,7 +12,7 @@ namespace kvq {
 class AudioPlayer;
 class ErrorReporter;
 class VideoPlayer;
-struct RunState;
+struct Edition;
 
 // The multimedia greeting window: the edition's audio or video greeting with play, pause and stop
 // buttons and a position bar. Shown without blocking the main window. The first show that finds the
@@ -22,7 +22,7 @@ class GreetingWindow : public ToolWindow {
     Q_OBJECT
 public:
     struct Dependencies {
-        const RunState& state;
+        const Edition& edition;
         ErrorReporter& errors;
         AudioPlayer& audio;
         VideoPlayer& video;
@@ -68,7 +68,7 @@ private:
     void closeWindow();
     void guard(void (GreetingWindow::*handler)());
 
-    const RunState& m_state;
+    const Edition& m_edition;
     ErrorReporter& m_errors;
     AudioPlayer& m_audio;
     VideoPlayer& m_video;

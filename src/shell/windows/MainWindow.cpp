@@ -5,6 +5,7 @@
 #include "core/office/OfficeAttachments.h"
 #include "core/platform/ProcessLauncher.h"
 #include "core/state/ReaderState.h"
+#include "core/state/ReadingState.h"
 #include "core/viewer/NavigationHandler.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/web/WebViewAdapter.h"
@@ -73,6 +74,8 @@ MainWindow::MainWindow(const Dependencies& deps)
     setFont(face(QStringLiteral("MS Sans Serif"), 11));
     buildControls();
     buildMenus();
+    // The name label follows the reader's name wherever it is set: the create phase, the name dialog.
+    connect(&m_deps.reading, &ReadingState::readerNameChanged, this, &MainWindow::showReaderName);
     FormCreate();
 }
 
@@ -240,7 +243,7 @@ void MainWindow::showMessage(const QString& text)
 void MainWindow::FormCreate()
 {
     m_handler = std::make_unique<NavigationHandler>(
-        m_deps.resources, m_deps.state, [path = m_deps.executablePath] { return path; }, *m_view,
+        m_deps.resources, m_deps.reading, [path = m_deps.executablePath] { return path; }, *m_view,
         CommandClicks{
             [this] { multClick(); },
             // From the queue: their message boxes must not run inside the engine's callback.
@@ -290,37 +293,35 @@ void MainWindow::showEvent(QShowEvent* event)
 // left bar, the notes; on a first run, the name dialog.
 void MainWindow::FormShow()
 {
-    RunState& s = m_deps.state;
+    const Edition& edition = m_deps.edition;
+    ReadingState& reading = m_deps.reading;
     m_deps.lifecycle.personaliseTexts();
-    QApplication::setApplicationDisplayName(s.Settings.title);
-    setWindowTitle(s.Settings.title);
-    proektname->setText(s.Settings.title);
+    QApplication::setApplicationDisplayName(edition.settings.title);
+    setWindowTitle(edition.settings.title);
+    proektname->setText(edition.settings.title);
     proektname->adjustSize();
-    userlabel->setText(s.ReaderName);
-    userlabel->adjustSize();
     placeForScreen();
 
-    if (!s.EditionId.isEmpty()) {
-        s.StartPage = m_deps.readerState.settleStartPage(s.EditionId);
+    if (!edition.id.isEmpty()) {
+        reading.setStartPage(m_deps.readerState.settleStartPage(edition.id));
         // The view reports a request while navigate() runs, so the flag is cleared first: the
         // start page's request is the first one the handler takes with it false.
-        s.PageLoaded = false;
+        reading.setPageLoaded(false);
         m_view->navigate(QStringLiteral("about:blank"));
-        m_view->navigate(resourceAddress(s.StartPage));
+        m_view->navigate(resourceAddress(reading.startPage()));
     }
 
     Label1->move(Label1->x(), toppanel->y() - Frame + 2);
     userlabel->move(userlabel->x(), Label1->y() + 16);
     layOutLeftBar();
 
-    if (!s.EditionId.isEmpty() && m_tools.notesWindow)
-        m_tools.notesWindow->settleNotes(m_deps.readerState, s.EditionId,
-                                         m_deps.lifecycle.defaultNotesPath());
+    if (!edition.id.isEmpty() && m_tools.notesWindow)
+        m_tools.notesWindow->settleNotes(m_deps.readerState, edition.id, m_deps.lifecycle.defaultNotesPath());
 
     // On a first run the name dialog opens as soon as the window stands on the screen: opened
     // before, it would lie under the book, which waits for it. A run that is already ending (its
     // settings are missing) asks nobody for a name.
-    if (s.FirstRun && m_tools.nameDialog) {
+    if (reading.firstRun() && m_tools.nameDialog) {
         QTimer::singleShot(0, this, [this] {
             if (!m_deps.app.terminateRequested())
                 userlabelClick();
@@ -347,7 +348,7 @@ void MainWindow::placeForScreen()
 
 void MainWindow::layOutLeftBar()
 {
-    const EditionSettings& s = m_deps.state.Settings;
+    const EditionSettings& s = m_deps.edition.settings;
     const LeftBarLayout layout = LeftBarLayout::compute(userlabel->y(), s.hasWord, s.hasExcel, s.hasGreeting);
     QToolButton* const buttons[] = {authorbut, mult, memobut, wordbut, excelbut, webbut};
     for (int i = 0; i < LeftBarLayout::ButtonCount; ++i) {
@@ -404,13 +405,14 @@ void MainWindow::N3Click()
 
 void MainWindow::N6Click()
 {
-    m_deps.readerState.storeBookmark(m_deps.state.EditionId, m_deps.state.BookmarkPage);
+    m_deps.readerState.storeBookmark(m_deps.edition.id, m_deps.reading.bookmarkPage());
 }
 
 void MainWindow::multClick()
 {
-    if (!m_deps.state.Settings.hasGreeting) {
-        showMessage(m_deps.state.ReaderName + QStringLiteral(", в издании нет мультимедийного приложения"));
+    if (!m_deps.edition.settings.hasGreeting) {
+        showMessage(m_deps.reading.readerName() +
+                    QStringLiteral(", в издании нет мультимедийного приложения"));
         return;
     }
     if (m_tools.greetingWindow)
@@ -427,7 +429,7 @@ void MainWindow::memobutClick()
 void MainWindow::N4Click()
 {
     if (!m_view->hasDocument()) {
-        showMessage(m_deps.state.ReaderName +
+        showMessage(m_deps.reading.readerName() +
                     QStringLiteral(", выделите текст, который Вы хотите скопировать"));
         return;
     }
@@ -448,18 +450,17 @@ void MainWindow::userlabelClick()
 {
     if (!m_tools.nameDialog)
         return;
-    m_tools.nameDialog->showModal();
-    showReaderName(m_deps.state.ReaderName); // a saved name shows here until the run ends
+    m_tools.nameDialog->showModal(); // a saved name reaches the label through the reading state
 }
 
 void MainWindow::logoimageClick()
 {
-    m_deps.desktop.openUrl(m_deps.state.Settings.partnerLink);
+    m_deps.desktop.openUrl(m_deps.edition.settings.partnerLink);
 }
 
 void MainWindow::rebr4Click()
 {
-    m_deps.desktop.openUrl(m_deps.state.Advert.brandLink);
+    m_deps.desktop.openUrl(m_deps.edition.advert.brandLink);
 }
 
 void MainWindow::toppanelDblClick()
@@ -482,7 +483,7 @@ void MainWindow::toppanelDblClick()
 void MainWindow::webbutClick()
 {
     if (!m_browserMode) {
-        m_view->navigate(m_deps.state.Settings.browserLink);
+        m_view->navigate(m_deps.edition.settings.browserLink);
         m_browserMode = true;
         webbut->setToolTip(QStringLiteral("скрыть браузер"));
         return;

@@ -2,7 +2,7 @@
 
 #include "core/chrome/PanelToggles.h"
 #include "core/lifecycle/ShellLifecycle.h"
-#include "core/state/RunState.h"
+#include "core/state/Edition.h"
 
 #include <QWidget>
 #include <memory>
@@ -22,6 +22,7 @@ class NavigationHandler;
 class OfficeAttachments;
 class Resources;
 class ReaderState;
+class ReadingState;
 class RunControl;
 class NotesWindow;
 class AuthorWindow;
@@ -36,7 +37,8 @@ class MainWindow : public QWidget, private CreatePhaseView {
 public:
     struct Dependencies {
         RunControl& app;
-        RunState& state;
+        const Edition& edition;
+        ReadingState& reading;
         const Resources& resources;
         ReaderState& readerState;
         ShellLifecycle& lifecycle;
@@ -94,7 +96,7 @@ private:
     void FormShow();
     void FormClose();
 
-    void showReaderName(const QString& name) override;
+    void showReaderName(const QString& name);
     void showBrowserHint(const QString& hint) override;
     void showAdvert(const AdvertBlock& advert) override;
 

@@ -1,8 +1,8 @@
 #include "shell/windows/ReaderNameDialog.h"
 
-#include "core/state/RunState.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/state/ReaderState.h"
+#include "core/state/ReadingState.h"
 #include "shell/widgets/ControlBuilders.h"
 
 #include <QFrame>
@@ -48,7 +48,7 @@ ReaderNameDialog::ReaderNameDialog(const Dependencies& deps, QWidget* parent)
 void ReaderNameDialog::showEvent(QShowEvent* event)
 {
     ToolWindow::showEvent(event); // the fade starts first
-    Edit1->setText(m_deps.state.ReaderName);
+    Edit1->setText(m_deps.reading.readerName());
 }
 
 void ReaderNameDialog::SpeedButton1Click()
@@ -61,7 +61,7 @@ void ReaderNameDialog::SpeedButton2Click()
     const QString typed = Edit1->text();
     guarded(m_deps.errors, [&] {
         m_deps.readerState.saveReaderName(typed);
-        m_deps.state.ReaderName = typed;
+        m_deps.reading.setReaderName(typed);
         m_deps.restartShell();
         close();
     });

@@ -12,7 +12,7 @@ namespace kvq {
 
 class ErrorReporter;
 class ReaderState;
-struct RunState;
+class ReadingState;
 
 // The reader-name dialog. Saving stores the name as typed and starts the book afresh, so that the
 // new run puts the name everywhere; the cross closes it and changes nothing.
@@ -21,7 +21,7 @@ class ReaderNameDialog : public ToolWindow {
 public:
     struct Dependencies {
         ReaderState& readerState;
-        RunState& state;
+        ReadingState& reading;
         ErrorReporter& errors;
         // Starts the book again and ends this run without its close phase.
         std::function<void()> restartShell;

@@ -3,10 +3,11 @@
 
 #include "shell/windows/GreetingWindow.h"
 
-#include "support/BookFixture.h"
+#include "core/state/Edition.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/windows/MainWindow.h"
+#include "support/BookFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ struct RunningBook {
         shell.mainWindow().multClick();
         return QTest::qWaitForWindowExposed(&greeting());
     }
-    QString workspaceFile(const QString& name) const { return shell.state().Workspace + u'/' + name; }
+    QString workspaceFile(const QString& name) const { return shell.edition().workspace + u'/' + name; }
 
     Shell shell;
     bool exposed = false;
@@ -189,7 +190,7 @@ void GreetingWindowTest::missingGreetingShowsItsMessageEachTimeAndKeepsTheWorksp
     {
         RunningBook run(m_app, book.path());
         QVERIFY(run.exposed);
-        workspace = run.shell.state().Workspace;
+        workspace = run.shell.edition().workspace;
         const QStringList before = QDir(workspace).entryList(QDir::Files);
         QVERIFY(before.contains(QStringLiteral("storage.kvq")));
         test::MessageBoxCatcher boxes;
@@ -263,7 +264,7 @@ void GreetingWindowTest::closingTheBookStopsThePlayingGreetingAndDeletesItsFile(
     run.shell.mainWindow().close();
     QVERIFY(!w.control().greetingPlaying());
     QVERIFY(!QFile::exists(extracted));
-    QVERIFY(!QFileInfo::exists(run.shell.state().Workspace));
+    QVERIFY(!QFileInfo::exists(run.shell.edition().workspace));
 }
 
 QObject* makeTmultformTest(ShellApplication& app)

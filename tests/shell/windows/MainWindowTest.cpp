@@ -3,6 +3,8 @@
 #include "shell/windows/MainWindow.h"
 
 #include "core/platform/ShellFolders.h"
+#include "core/state/Edition.h"
+#include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/platform/WebEngineSetup.h"
@@ -56,7 +58,7 @@ private:
     QString storedStart() const
     {
         QSettings store(platform::readerSettingsFile(), QSettings::IniFormat);
-        return store.value(m_shell->state().EditionId + QStringLiteral("/Start")).toString();
+        return store.value(m_shell->edition().id + QStringLiteral("/Start")).toString();
     }
 
     ShellApplication& m_app;
@@ -72,7 +74,7 @@ void MainWindowTest::initTestCase()
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_shell->mainWindow()));
     // The start page has been rendered once its name is known as the page shown.
-    QTRY_COMPARE_WITH_TIMEOUT(m_shell->state().BookmarkPage, QStringLiteral("P1"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->reading().bookmarkPage(), QStringLiteral("P1"), 20000);
 }
 
 void MainWindowTest::cleanupTestCase()
@@ -94,7 +96,7 @@ void MainWindowTest::placedForTheScreen()
     QCOMPARE(control<QLabel>("Label1")->y(), 2);
     QCOMPARE(control<QLabel>("userlabel")->y(), 18);
     QCOMPARE(control<QLabel>("userlabel")->text(), QStringLiteral("Анна"));
-    QCOMPARE(form.windowTitle(), m_shell->state().Settings.title);
+    QCOMPARE(form.windowTitle(), m_shell->edition().settings.title);
     QVERIFY(!form.windowTitle().contains(QStringLiteral("KvqUser"), Qt::CaseInsensitive));
 
     // The frame: 2 black pixels round the panels.
@@ -190,7 +192,7 @@ void MainWindowTest::shortcutsReachTheirCommandsFromThePage()
     QCOMPARE(control<QWidget>("toppanel")->height(), 47);
 
     QSettings(platform::readerSettingsFile(), QSettings::IniFormat)
-        .setValue(m_shell->state().EditionId + QStringLiteral("/Start"), QStringLiteral("P9"));
+        .setValue(m_shell->edition().id + QStringLiteral("/Start"), QStringLiteral("P9"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
     QTRY_COMPARE(storedStart(), QStringLiteral("P1"));
 
@@ -236,7 +238,7 @@ void MainWindowTest::windowStateToggleAndBack()
     QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
     QTRY_COMPARE(form.size(), area.size());
     // The toggle does not start the book again: the page shown stays.
-    QCOMPARE(m_shell->state().BookmarkPage, QStringLiteral("P1"));
+    QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1"));
 }
 
 void MainWindowTest::screenshot()
@@ -257,14 +259,14 @@ void MainWindowTest::webButtonShowsTheWebPageThenRestarts()
 {
     MainWindow& form = m_shell->mainWindow();
     auto* webbut = control<QToolButton>("webbut");
-    const QString workspace = m_shell->state().Workspace;
+    const QString workspace = m_shell->edition().workspace;
     QVERIFY(QFileInfo::exists(workspace));
-    QCOMPARE(webbut->toolTip(), m_shell->state().Settings.browserHint);
+    QCOMPARE(webbut->toolTip(), m_shell->edition().settings.browserHint);
 
     QTest::mouseClick(webbut, Qt::LeftButton);
     QVERIFY(form.browserMode());
     QCOMPARE(webbut->toolTip(), QStringLiteral("скрыть браузер"));
-    QTRY_COMPARE(control<QWebEngineView>("wb")->url(), QUrl(m_shell->state().Settings.browserLink));
+    QTRY_COMPARE(control<QWebEngineView>("wb")->url(), QUrl(m_shell->edition().settings.browserLink));
 
     // The second press starts the book anew and closes this run with its close phase.
     QTest::mouseClick(webbut, Qt::LeftButton);

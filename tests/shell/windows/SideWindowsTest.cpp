@@ -5,8 +5,9 @@
 #include "core/notes/NotesFile.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/JpegDecoder.h"
+#include "core/state/Edition.h"
 #include "core/state/ReaderState.h"
-#include "core/state/RunState.h"
+#include "core/state/ReadingState.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/platform/PlainTextPrinter.h"
 #include "shell/windows/AuthorWindow.h"
@@ -123,7 +124,8 @@ private:
     DesktopServices m_desktop;
     std::unique_ptr<QSettings> m_store;
     std::unique_ptr<ReaderState> m_readerState;
-    RunState m_state;
+    Edition m_edition;
+    std::unique_ptr<ReadingState> m_reading;
     int m_restarts = 0;
     std::unique_ptr<NotesWindow> m_memo;
     std::unique_ptr<AuthorWindow> m_author;
@@ -161,20 +163,21 @@ void SideWindowsTest::init()
     QFile::remove(m_recordFile);
     m_store = std::make_unique<QSettings>(m_storeFile, QSettings::IniFormat);
     m_readerState = std::make_unique<ReaderState>(*m_store);
-    m_state = RunState{};
-    m_state.ReaderName = QStringLiteral("Анна");
-    m_state.Settings.authorName = QStringLiteral("Ирина Лесникова");
-    m_state.Settings.site = QStringLiteral("https://chaynaya-knizhka.example/o-nas?a=1&b=2#kontakty");
-    m_state.Settings.email = QStringLiteral("avtor@chaynaya-knizhka.example");
-    m_state.Settings.phone = QStringLiteral("+7 (495) 000-00-00");
-    m_state.Workspace = m_dir.filePath(QStringLiteral("workspace-%1").arg(QTest::currentTestFunction()));
-    QDir().mkpath(m_state.Workspace);
+    m_edition = Edition{};
+    m_reading = std::make_unique<ReadingState>();
+    m_reading->setReaderName(QStringLiteral("Анна"));
+    m_edition.settings.authorName = QStringLiteral("Ирина Лесникова");
+    m_edition.settings.site = QStringLiteral("https://chaynaya-knizhka.example/o-nas?a=1&b=2#kontakty");
+    m_edition.settings.email = QStringLiteral("avtor@chaynaya-knizhka.example");
+    m_edition.settings.phone = QStringLiteral("+7 (495) 000-00-00");
+    m_edition.workspace = m_dir.filePath(QStringLiteral("workspace-%1").arg(QTest::currentTestFunction()));
+    QDir().mkpath(m_edition.workspace);
     m_reporter.texts.clear();
     m_restarts = 0;
     m_memo = std::make_unique<NotesWindow>(NotesWindow::Dependencies{m_reporter, m_printer});
-    m_author = std::make_unique<AuthorWindow>(AuthorWindow::Dependencies{m_state, m_desktop, m_reporter});
+    m_author = std::make_unique<AuthorWindow>(AuthorWindow::Dependencies{m_edition, m_desktop, m_reporter});
     m_name = std::make_unique<ReaderNameDialog>(
-        ReaderNameDialog::Dependencies{*m_readerState, m_state, m_reporter, [this] { ++m_restarts; }});
+        ReaderNameDialog::Dependencies{*m_readerState, *m_reading, m_reporter, [this] { ++m_restarts; }});
 }
 
 void SideWindowsTest::cleanup()
@@ -426,10 +429,10 @@ void SideWindowsTest::memoLooksAsDesigned()
 void SideWindowsTest::authorWindowShowsTheEditionsValues()
 {
     m_author->show();
-    const std::pair<const char*, QString> captions[] = {{"authorlabel", m_state.Settings.authorName},
-                                                        {"saitlabel", m_state.Settings.site},
-                                                        {"emlabel", m_state.Settings.email},
-                                                        {"tellabel", m_state.Settings.phone},
+    const std::pair<const char*, QString> captions[] = {{"authorlabel", m_edition.settings.authorName},
+                                                        {"saitlabel", m_edition.settings.site},
+                                                        {"emlabel", m_edition.settings.email},
+                                                        {"tellabel", m_edition.settings.phone},
                                                         {"Label2", "Автор издания:"},
                                                         {"Label3", "Сайт:"},
                                                         {"Label4", "E-mail:"},
@@ -442,7 +445,7 @@ void SideWindowsTest::authorWindowShowsTheEditionsValues()
 
     // Every showing puts the values in again.
     m_author->hide();
-    m_state.Settings.phone = QStringLiteral("8 800 000-00-00");
+    m_edition.settings.phone = QStringLiteral("8 800 000-00-00");
     m_author->show();
     QCOMPARE(control<QLabel>(m_author.get(), "tellabel")->text(), QStringLiteral("8 800 000-00-00"));
     QVERIFY(m_reporter.texts.isEmpty());
@@ -451,10 +454,10 @@ void SideWindowsTest::authorWindowShowsTheEditionsValues()
 void SideWindowsTest::photoIsCutAt200x200FromTheTopLeft()
 {
     const QString sample = QStringLiteral(KVQ_EDITIONS_DIR "/sample/author.jpg");
-    QVERIFY(QFile::copy(sample, m_state.Workspace + "/author.jpg"));
+    QVERIFY(QFile::copy(sample, m_edition.workspace + "/author.jpg"));
     const QImage photo = platform::loadJpegFile(sample);
     QVERIFY(photo.width() > 200 && photo.height() > 200);
-    m_state.Settings.hasPhoto = true;
+    m_edition.settings.hasPhoto = true;
 
     m_author->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_author.get()));
@@ -468,9 +471,9 @@ void SideWindowsTest::photoIsCutAt200x200FromTheTopLeft()
 
 void SideWindowsTest::smallPhotoSitsInTheTopLeftCorner()
 {
-    const QString path = m_state.Workspace + "/author.jpg";
+    const QString path = m_edition.workspace + "/author.jpg";
     writeJpeg(path, {120, 80}, QColor(200, 40, 40));
-    m_state.Settings.hasPhoto = true;
+    m_edition.settings.hasPhoto = true;
 
     m_author->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_author.get()));
@@ -483,8 +486,8 @@ void SideWindowsTest::smallPhotoSitsInTheTopLeftCorner()
 
 void SideWindowsTest::photoIsReadAgainOnEveryShowing()
 {
-    const QString path = m_state.Workspace + "/author.jpg";
-    m_state.Settings.hasPhoto = true;
+    const QString path = m_edition.workspace + "/author.jpg";
+    m_edition.settings.hasPhoto = true;
     writeJpeg(path, {60, 60}, Qt::blue);
     m_author->show();
     QCOMPARE(control<QLabel>(m_author.get(), "Image1")->pixmap().size(), QSize(60, 60));
@@ -497,8 +500,8 @@ void SideWindowsTest::photoIsReadAgainOnEveryShowing()
 
 void SideWindowsTest::photoOffLeavesTheAreaEmpty()
 {
-    writeJpeg(m_state.Workspace + "/author.jpg", {60, 60}, Qt::blue); // there, but not announced
-    m_state.Settings.hasPhoto = false;
+    writeJpeg(m_edition.workspace + "/author.jpg", {60, 60}, Qt::blue); // there, but not announced
+    m_edition.settings.hasPhoto = false;
     m_author->show();
     QVERIFY(control<QLabel>(m_author.get(), "Image1")->pixmap().isNull());
     QVERIFY(m_reporter.texts.isEmpty());
@@ -506,17 +509,17 @@ void SideWindowsTest::photoOffLeavesTheAreaEmpty()
 
 void SideWindowsTest::missingPhotoIsReportedAndTheWindowStillOpens()
 {
-    m_state.Settings.hasPhoto = true; // announced, but the package lacked it
+    m_edition.settings.hasPhoto = true; // announced, but the package lacked it
     m_author->show();
     QCOMPARE(m_reporter.texts.size(), 1);
     QVERIFY2(m_reporter.texts.first().contains("author.jpg"), qPrintable(m_reporter.texts.first()));
     QVERIFY(m_author->isVisible());
-    QCOMPARE(control<QLabel>(m_author.get(), "authorlabel")->text(), m_state.Settings.authorName);
+    QCOMPARE(control<QLabel>(m_author.get(), "authorlabel")->text(), m_edition.settings.authorName);
     QVERIFY(control<QLabel>(m_author.get(), "Image1")->pixmap().isNull());
 
     // A damaged photo the same way.
     m_author->hide();
-    writeBytes(m_state.Workspace + "/author.jpg", "\xFF\xD8\xFF not a picture");
+    writeBytes(m_edition.workspace + "/author.jpg", "\xFF\xD8\xFF not a picture");
     m_author->show();
     QCOMPARE(m_reporter.texts.size(), 2);
     QVERIFY(m_author->isVisible());
@@ -563,12 +566,12 @@ void SideWindowsTest::linkColoursFollowTheMouse()
 void SideWindowsTest::nameDialogShowsTheCurrentName()
 {
     auto* edit = control<QLineEdit>(m_name.get(), "Edit1");
-    m_state.ReaderName = ReaderState::NotSet;
+    m_reading->setReaderName(ReaderState::NotSet);
     m_name->show();
     QCOMPARE(edit->text(), QStringLiteral("Не задано"));
     edit->setText(QStringLiteral("набрано, но не сохранено"));
     m_name->hide();
-    m_state.ReaderName = QStringLiteral("Пётр");
+    m_reading->setReaderName(QStringLiteral("Пётр"));
     m_name->show();
     QCOMPARE(edit->text(), QStringLiteral("Пётр"));
     QCOMPARE(m_name->pos(), QPoint(553, 516));
@@ -593,7 +596,7 @@ void SideWindowsTest::savingStoresTheTextAsTypedAndRestarts()
 
     QVERIFY(QSettings(m_storeFile, QSettings::IniFormat).contains("Name/Value"));
     QCOMPARE(storedName(), typed);
-    QCOMPARE(m_state.ReaderName, typed);
+    QCOMPARE(m_reading->readerName(), typed);
     QCOMPARE(m_restarts, 1);
     QVERIFY(!m_name->isVisible());
 }
@@ -611,7 +614,7 @@ void SideWindowsTest::crossAndEnterDoNotSave()
     QTest::mouseClick(control<QToolButton>(m_name.get(), "SpeedButton1"), Qt::LeftButton);
     QVERIFY(!m_name->isVisible());
     QVERIFY(!QSettings(m_storeFile, QSettings::IniFormat).contains("Name/Value"));
-    QCOMPARE(m_state.ReaderName, QStringLiteral("Анна"));
+    QCOMPARE(m_reading->readerName(), QStringLiteral("Анна"));
     QCOMPARE(m_restarts, 0);
 }
 
