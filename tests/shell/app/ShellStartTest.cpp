@@ -117,8 +117,8 @@ void ShellStartTest::minimalEditionParksTheFeatureButtons()
         QCOMPARE(button->y(), top);
         QCOMPARE(button->isEnabled(), enabled);
     }
-    shell.mainWindow().leftpanel2Click();
-    shell.mainWindow().leftpanel2Click();
+    shell.mainWindow().toggleLeftPanel();
+    shell.mainWindow().toggleLeftPanel();
     QCOMPARE(shell.mainWindow().findChild<QToolButton*>(QStringLiteral("wordbut"))->y(), 2107);
     QVERIFY(!shell.mainWindow().findChild<QToolButton*>(QStringLiteral("wordbut"))->isEnabled());
     shell.mainWindow().close();

@@ -76,7 +76,7 @@ void CopyToNotesTest::withoutADocumentTheReaderIsAskedToSelect()
     Shell shell(m_app, m_book->path()); // never shown: the page view holds no document
     QVERIFY(!shell.mainWindow().view().hasDocument());
     test::MessageBoxCatcher boxes;
-    shell.mainWindow().N4Click();
+    shell.mainWindow().copySelectionToNotes();
     QCOMPARE(boxes.texts(),
              QStringList{QStringLiteral("Анна, выделите текст, который Вы хотите скопировать")});
     QVERIFY(!shell.notesWindow().isVisible());
@@ -140,7 +140,7 @@ CopyToNotesTest::Seen CopyToNotesTest::copyAndLookAtTheNotes()
         notes.close(); // not by its button: nothing is saved
     });
     look.start();
-    m_shell->mainWindow().N4Click(); // returns when the notes window has been closed
+    m_shell->mainWindow().copySelectionToNotes(); // returns when the notes window has been closed
     return seen;
 }
 

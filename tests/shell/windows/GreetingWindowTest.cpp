@@ -37,7 +37,7 @@ struct RunningBook {
     // The main window's greeting command; whether the window came up.
     bool openGreeting()
     {
-        shell.mainWindow().multClick();
+        shell.mainWindow().openGreeting();
         return QTest::qWaitForWindowExposed(&greeting());
     }
     QString workspaceFile(const QString& name) const { return shell.edition().workspace + u'/' + name; }
@@ -152,7 +152,7 @@ void GreetingWindowTest::reopeningFindsTheGreetingAsItWasLeft()
     QVERIFY(!w.isVisible());
     QVERIFY(QFile::remove(run.workspaceFile(QStringLiteral("Audiopr.mp3"))));
 
-    run.shell.mainWindow().multClick();
+    run.shell.mainWindow().openGreeting();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(!QFile::exists(run.workspaceFile(QStringLiteral("Audiopr.mp3")))); // nothing unpacked again
     QCOMPARE(w.trbar->value(), 3000);
@@ -195,7 +195,7 @@ void GreetingWindowTest::missingGreetingShowsItsMessageEachTimeAndKeepsTheWorksp
         QVERIFY(before.contains(QStringLiteral("storage.kvq")));
         test::MessageBoxCatcher boxes;
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            run.shell.mainWindow().multClick();
+            run.shell.mainWindow().openGreeting();
             QTRY_COMPARE(boxes.texts().size(), attempt);
             QCOMPARE(boxes.texts().last(), message);
             QVERIFY(!run.greeting().isVisible());
@@ -203,7 +203,7 @@ void GreetingWindowTest::missingGreetingShowsItsMessageEachTimeAndKeepsTheWorksp
             QCOMPARE(QDir(workspace).entryList(QDir::Files), before);
         }
         // The rest of the book works on.
-        run.shell.mainWindow().N6Click();
+        run.shell.mainWindow().setBookmark();
         run.shell.mainWindow().close();
     }
     // The folder steps left the workspace so that the close phase could still empty and remove it.
@@ -232,7 +232,7 @@ void GreetingWindowTest::unknownKindShowsOnlyTextAndCloseButton()
     test::BookFixture book(copy.path());
     RunningBook run(m_app, book.path());
     QVERIFY(run.exposed);
-    run.shell.mainWindow().multClick();
+    run.shell.mainWindow().openGreeting();
     GreetingWindow& w = run.greeting();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.size(), QSize(427, 249));

@@ -133,7 +133,7 @@ void MainWindowTest::panelTogglesAndHideAll()
     QCOMPARE(wb->height(), pageBefore.height() + 99 - 15); // the page takes the space
 
     // Hide all from the mixed state: each panel is inverted by itself.
-    form.N1Click();
+    form.toggleAllPanels();
     QCOMPARE(nizpanel->height(), 99);
     QCOMPARE(toppanel->height(), 15);
     QCOMPARE(leftpanel->width(), 18);
@@ -142,7 +142,7 @@ void MainWindowTest::panelTogglesAndHideAll()
     QCOMPARE(control<QToolButton>("leftpanel2")->height(), leftpanel2Height); // keeps its first height
     QCOMPARE(form.findChild<QAction*>(QStringLiteral("N1"))->text(), QStringLiteral("развернуть все панели"));
 
-    form.N1Click();
+    form.toggleAllPanels();
     QCOMPARE(nizpanel->height(), 15);
     QCOMPARE(toppanel->height(), 47);
     QCOMPARE(control<QToolButton>("topbut")->y(), 40);
@@ -150,7 +150,7 @@ void MainWindowTest::panelTogglesAndHideAll()
     QCOMPARE(control<QToolButton>("wordbut")->y(), 213); // shown again where it was
     QCOMPARE(form.findChild<QAction*>(QStringLiteral("N1"))->text(), QStringLiteral("скрыть все панели"));
 
-    form.nizbutClick();
+    form.toggleBottomPanel();
     QCOMPARE(wb->geometry().height(), pageBefore.height());
 }
 
@@ -229,11 +229,11 @@ void MainWindowTest::windowStateToggleAndBack()
 {
     MainWindow& form = m_shell->mainWindow();
     const QRect area = screenArea();
-    form.toppanelDblClick();
+    form.toggleWindowedMode();
     QVERIFY(form.windowedMode());
     QVERIFY(!(form.windowFlags() & Qt::FramelessWindowHint));
     QTRY_COMPARE(form.size(), QSize(area.width() - 50, area.height() - 50));
-    form.toppanelDblClick();
+    form.toggleWindowedMode();
     QVERIFY(!form.windowedMode());
     QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
     QTRY_COMPARE(form.size(), area.size());
