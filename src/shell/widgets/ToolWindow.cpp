@@ -30,8 +30,8 @@ ToolWindow::ToolWindow(const Look& look, QWidget* parent)
     setFixedSize(look.clientSize + QSize(2 * FrameWidth, 2 * FrameWidth));
     m_client->setGeometry(FrameWidth, FrameWidth, look.clientSize.width(), look.clientSize.height());
 
-    Timer1.setInterval(FadeInterval);
-    connect(&Timer1, &QTimer::timeout, this, &ToolWindow::Timer1Timer);
+    m_fadeTimer.setInterval(FadeInterval);
+    connect(&m_fadeTimer, &QTimer::timeout, this, &ToolWindow::advanceFade);
 }
 
 void ToolWindow::addMoveSurface(QWidget* surface)
@@ -45,11 +45,11 @@ void ToolWindow::setOpacity(int value)
     setWindowOpacity(value / 255.0);
 }
 
-void ToolWindow::Timer1Timer()
+void ToolWindow::advanceFade()
 {
     if (m_opacity >= 255) {
         // Opaque: the timer has nothing more to do until the next showing starts a fade.
-        Timer1.stop();
+        m_fadeTimer.stop();
         return;
     }
     setOpacity((m_opacity + FadeStep) & 0xFF);
@@ -67,7 +67,7 @@ void ToolWindow::showEvent(QShowEvent* event)
     }
     if (m_fades) {
         setOpacity(0);
-        Timer1.start();
+        m_fadeTimer.start();
     }
     QWidget::showEvent(event);
 }

@@ -41,7 +41,7 @@ public:
     // The opacity as a byte, 0 transparent to 255 opaque.
     int opacity() const { return m_opacity; }
     // One step of the fade; the timer calls it every 5 ms while the window is not yet opaque.
-    void Timer1Timer();
+    void advanceFade();
 
 signals:
     // A press on a move surface handed the window to the window system's move (or to our own).
@@ -60,7 +60,7 @@ private:
     std::optional<QPoint> m_firstPlace;
     bool m_placed = false;
     int m_opacity = 255;
-    QTimer Timer1;
+    QTimer m_fadeTimer;
     QEventLoop* m_modalLoop = nullptr;
     // Our own move, where the window system offers none: the press point within the window.
     std::optional<QPoint> m_dragOffset;

@@ -28,21 +28,20 @@ public:
     };
     explicit ReaderNameDialog(const Dependencies& deps, QWidget* parent = nullptr);
 
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void saveName();
+
     Dependencies m_deps;
 
-    QWidget* Panel1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
+    QWidget* m_panel = nullptr;
+    QWidget* m_topStrip = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    QLabel* m_nameCaption = nullptr;
+    QLineEdit* m_nameEdit = nullptr;
+    QToolButton* m_saveButton = nullptr;
 };
 
 } // namespace kvq

@@ -208,11 +208,11 @@ void SideWindowsTest::fadeReachesOpaqueIn17TicksAndStartsAgainOnEachShow()
         w->show(); // no event is taken here, so only the ticks below move the fade
         QCOMPARE(w->opacity(), 0);
         for (int tick = 1; tick <= 16; ++tick)
-            w->Timer1Timer();
+            w->advanceFade();
         QCOMPARE(w->opacity(), 240);
-        w->Timer1Timer();
+        w->advanceFade();
         QCOMPARE(w->opacity(), 255);
-        w->Timer1Timer();
+        w->advanceFade();
         QCOMPARE(w->opacity(), 255);
         w->hide();
     }
@@ -346,7 +346,7 @@ void SideWindowsTest::failedSaveKeepsTheFileTheLinesAndTheWindow()
     {
         test::FileSizeLimit disk(2048);
         QVERIFY(disk.active());
-        m_memo->closebutClick();
+        m_memo->saveAndClose();
     }
 
     QCOMPARE(m_reporter.texts.size(), 1);
@@ -356,7 +356,7 @@ void SideWindowsTest::failedSaveKeepsTheFileTheLinesAndTheWindow()
     QCOMPARE(readBytes(notes), before);
 
     // With room on the disk again the same button saves.
-    m_memo->closebutClick();
+    m_memo->saveAndClose();
     QVERIFY(!m_memo->isVisible());
     QCOMPARE(NotesFile::load(notes), lines);
 }
