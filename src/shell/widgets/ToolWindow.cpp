@@ -1,5 +1,7 @@
 #include "shell/widgets/ToolWindow.h"
 
+#include "shell/widgets/GuardedCommands.h"
+
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
@@ -14,7 +16,7 @@ static void initSideWindowPictures()
 
 namespace kvq {
 
-ToolWindow::ToolWindow(const Look& look, QWidget* parent)
+ToolWindow::ToolWindow(const Look& look, ErrorReporter& errors, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_client(new QWidget(this)), m_fades(look.fades),
       m_firstPlace(look.firstPlace)
 {
@@ -31,7 +33,7 @@ ToolWindow::ToolWindow(const Look& look, QWidget* parent)
     m_client->setGeometry(FrameWidth, FrameWidth, look.clientSize.width(), look.clientSize.height());
 
     m_fadeTimer.setInterval(FadeInterval);
-    connect(&m_fadeTimer, &QTimer::timeout, this, &ToolWindow::advanceFade);
+    connectCommand(errors, &m_fadeTimer, &QTimer::timeout, this, &ToolWindow::advanceFade);
 }
 
 void ToolWindow::addMoveSurface(QWidget* surface)

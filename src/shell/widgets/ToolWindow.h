@@ -9,6 +9,8 @@
 
 namespace kvq {
 
+class ErrorReporter;
+
 // A borderless side window: a 2-pixel frame in the window's own colour around a client area of a
 // fixed size. Created once at start, hidden, and shown on demand. Optionally it fades in each time
 // it is shown; it moves when the reader presses on one of its move surfaces.
@@ -23,7 +25,8 @@ public:
         // Where the window stands the first time it is shown; centred on the screen when unset.
         std::optional<QPoint> firstPlace;
     };
-    explicit ToolWindow(const Look& look, QWidget* parent = nullptr);
+    // Errors of the window's own timer go to `errors`.
+    ToolWindow(const Look& look, ErrorReporter& errors, QWidget* parent = nullptr);
 
     static constexpr int FrameWidth = 2;
     static constexpr int FadeInterval = 5; // ms

@@ -7,6 +7,7 @@
 #include "core/state/Edition.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/widgets/ControlBuilders.h"
+#include "shell/widgets/GuardedCommands.h"
 #include "shell/widgets/HoverLabel.h"
 
 #include <QDir>
@@ -31,7 +32,7 @@ void setCaption(QLabel* control, const QString& text)
 AuthorWindow::AuthorWindow(const Dependencies& deps, QWidget* parent)
     : ToolWindow(
           {QStringLiteral("Информация об авторе"), QColor(145, 196, 0), QSize(592, 280), true, std::nullopt},
-          parent),
+          deps.errors, parent),
       m_deps(deps)
 {
     using namespace controls;
@@ -77,9 +78,9 @@ AuthorWindow::AuthorWindow(const Dependencies& deps, QWidget* parent)
          std::initializer_list<QWidget*>{m_panel, m_sideStrip, m_photo, m_authorCaption, m_authorLabel,
                                          m_siteCaption, m_emailCaption, m_phoneCaption, m_phoneLabel})
         addMoveSurface(surface);
-    connect(m_closeButton, &QToolButton::clicked, this, &QWidget::close);
-    connect(m_siteLink, &HoverLabel::clicked, this, &AuthorWindow::openSite);
-    connect(m_emailLink, &HoverLabel::clicked, this, &AuthorWindow::writeEmail);
+    connectCommand(m_deps.errors, m_closeButton, &QToolButton::clicked, this, &QWidget::close);
+    connectCommand(m_deps.errors, m_siteLink, &HoverLabel::clicked, this, &AuthorWindow::openSite);
+    connectCommand(m_deps.errors, m_emailLink, &HoverLabel::clicked, this, &AuthorWindow::writeEmail);
 }
 
 void AuthorWindow::showEvent(QShowEvent* event)

@@ -10,6 +10,7 @@
 #include "core/storage/StreamExtraction.h"
 #include "core/storage/Workspace.h"
 #include "shell/widgets/ControlBuilders.h"
+#include "shell/widgets/GuardedCommands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,7 +48,7 @@ QPixmap greetingPicture()
 GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
     : ToolWindow({QStringLiteral("Мультимедийное приветствие"), QColor(222, 233, 248), QSize(423, 245), false,
                   std::nullopt},
-                 parent),
+                 deps.errors, parent),
       m_edition(deps.edition), m_errors(deps.errors), m_audio(deps.audio), m_video(deps.video),
       m_control(GreetingControl::kindOf(deps.edition.settings.greetingKind), deps.audio, deps.video)
 {
@@ -82,22 +83,17 @@ GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
          {m_panel, m_titleStrip, static_cast<QWidget*>(m_caption), static_cast<QWidget*>(m_picture)})
         addMoveSurface(surface);
 
-    connect(m_closeButton, &QToolButton::clicked, this, [this] { guard(&GreetingWindow::closeGreeting); });
-    connect(m_playButton, &QToolButton::clicked, this, [this] { guard(&GreetingWindow::play); });
-    connect(m_pauseButton, &QToolButton::clicked, this, [this] { guard(&GreetingWindow::pause); });
-    connect(m_stopButton, &QToolButton::clicked, this, [this] { guard(&GreetingWindow::stop); });
+    connectCommand(m_errors, m_closeButton, &QToolButton::clicked, this, &GreetingWindow::closeGreeting);
+    connectCommand(m_errors, m_playButton, &QToolButton::clicked, this, &GreetingWindow::play);
+    connectCommand(m_errors, m_pauseButton, &QToolButton::clicked, this, &GreetingWindow::pause);
+    connectCommand(m_errors, m_stopButton, &QToolButton::clicked, this, &GreetingWindow::stop);
     // The bar and the control's model of it follow each other; the control decides whether a
     // change moves the player.
-    connect(m_positionBar, &QSlider::valueChanged, this,
-            [this](int value) { guarded(m_errors, [this, value] { m_control.moveBar(value); }); });
+    connectCommand(m_errors, m_positionBar, &QSlider::valueChanged, this,
+                   [this](int value) { m_control.moveBar(value); });
     connect(&m_control, &GreetingControl::barPositionChanged, m_positionBar, &QSlider::setValue);
     connect(&m_control, &GreetingControl::barMaximumChanged, m_positionBar,
             [this](int maximum) { m_positionBar->setMaximum(maximum); });
-}
-
-void GreetingWindow::guard(void (GreetingWindow::*handler)())
-{
-    guarded(m_errors, [this, handler] { (this->*handler)(); });
 }
 
 void GreetingWindow::setVisible(bool visible)

@@ -65,7 +65,6 @@ private:
     bool extractGreeting(const QString& stream, const QString& missingMessage);
     void resizeWindow(QSize outer);
     void closeWindow();
-    void guard(void (GreetingWindow::*handler)());
 
     const Edition& m_edition;
     ErrorReporter& m_errors;

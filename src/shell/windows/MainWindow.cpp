@@ -10,6 +10,7 @@
 #include "shell/platform/DesktopServices.h"
 #include "shell/web/WebViewAdapter.h"
 #include "shell/widgets/ControlBuilders.h"
+#include "shell/widgets/GuardedCommands.h"
 #include "shell/widgets/HoverLabel.h"
 #include "shell/widgets/LogoImage.h"
 #include "shell/windows/AuthorWindow.h"
@@ -155,20 +156,21 @@ void MainWindow::buildControls()
     m_engineView->setObjectName(QStringLiteral("wb"));
     m_view = new WebViewAdapter(*m_engineView, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
 
-    connect(m_minimiseButton, &QToolButton::clicked, this, &minimiseShell);
-    connect(m_closeButton, &QToolButton::clicked, this, &QWidget::close);
-    connect(m_topToggle, &QToolButton::clicked, this, &MainWindow::toggleTopPanel);
-    connect(m_bottomToggle, &QToolButton::clicked, this, &MainWindow::toggleBottomPanel);
-    connect(m_leftToggle, &QToolButton::clicked, this, &MainWindow::toggleLeftPanel);
-    connect(m_advertLink, &HoverLabel::clicked, this, &MainWindow::openAdvertLink);
-    connect(m_logo, &LogoImage::clicked, this, &MainWindow::openPartnerSite);
-    connect(m_readerNameLabel, &HoverLabel::clicked, this, &MainWindow::askReaderName);
-    connect(m_authorButton, &QToolButton::clicked, this, &MainWindow::openAuthor);
-    connect(m_greetingButton, &QToolButton::clicked, this, &MainWindow::openGreeting);
-    connect(m_notesButton, &QToolButton::clicked, this, &MainWindow::openNotes);
-    connect(m_webButton, &QToolButton::clicked, this, &MainWindow::showBrowserOrRestart);
-    connect(m_wordButton, &QToolButton::clicked, this, &MainWindow::openWord);
-    connect(m_excelButton, &QToolButton::clicked, this, &MainWindow::openExcel);
+    ErrorReporter& errors = m_deps.app;
+    connectCommand(errors, m_minimiseButton, &QToolButton::clicked, this, &minimiseShell);
+    connectCommand(errors, m_closeButton, &QToolButton::clicked, this, &QWidget::close);
+    connectCommand(errors, m_topToggle, &QToolButton::clicked, this, &MainWindow::toggleTopPanel);
+    connectCommand(errors, m_bottomToggle, &QToolButton::clicked, this, &MainWindow::toggleBottomPanel);
+    connectCommand(errors, m_leftToggle, &QToolButton::clicked, this, &MainWindow::toggleLeftPanel);
+    connectCommand(errors, m_advertLink, &HoverLabel::clicked, this, &MainWindow::openAdvertLink);
+    connectCommand(errors, m_logo, &LogoImage::clicked, this, &MainWindow::openPartnerSite);
+    connectCommand(errors, m_readerNameLabel, &HoverLabel::clicked, this, &MainWindow::askReaderName);
+    connectCommand(errors, m_authorButton, &QToolButton::clicked, this, &MainWindow::openAuthor);
+    connectCommand(errors, m_greetingButton, &QToolButton::clicked, this, &MainWindow::openGreeting);
+    connectCommand(errors, m_notesButton, &QToolButton::clicked, this, &MainWindow::openNotes);
+    connectCommand(errors, m_webButton, &QToolButton::clicked, this, &MainWindow::showBrowserOrRestart);
+    connectCommand(errors, m_wordButton, &QToolButton::clicked, this, &MainWindow::openWord);
+    connectCommand(errors, m_excelButton, &QToolButton::clicked, this, &MainWindow::openExcel);
 
     // The title turns yellow while a mouse button is held on the bottom strip.
     m_bottomToggle->installEventFilter(this);
@@ -177,26 +179,30 @@ void MainWindow::buildControls()
 
 void MainWindow::buildMenus()
 {
+    ErrorReporter& errors = m_deps.app;
     m_panelMenu = new QMenu(this);
-    m_hideAllAction = m_panelMenu->addAction(PanelToggles::HideAll, this, &MainWindow::toggleAllPanels);
+    m_panelMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_hideAllAction = m_panelMenu->addAction(PanelToggles::HideAll);
+    m_hideAllAction->setObjectName(QStringLiteral("N1"));
     m_hideAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     m_panelMenu->addSeparator();
-    m_notesAction = m_panelMenu->addAction(QStringLiteral("заметки"), this, &MainWindow::openNotes);
+    m_notesAction = m_panelMenu->addAction(QStringLiteral("заметки"));
+    m_notesAction->setObjectName(QStringLiteral("N3"));
     m_notesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
 
-    m_panelMenu->setObjectName(QStringLiteral("PopupMenu1"));
     m_pageMenu = new QMenu(this);
     m_pageMenu->setObjectName(QStringLiteral("PopupMenu2"));
-    m_copyToNotesAction = m_pageMenu->addAction(QStringLiteral("скопировать в \"заметки\""), this,
-                                                &MainWindow::copySelectionToNotes);
-    m_pageMenu->addSeparator();
-    m_bookmarkAction = m_pageMenu->addAction(QStringLiteral("установить закладку на текущей странице"), this,
-                                             &MainWindow::setBookmark);
-    m_bookmarkAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    m_hideAllAction->setObjectName(QStringLiteral("N1"));
-    m_notesAction->setObjectName(QStringLiteral("N3"));
+    m_copyToNotesAction = m_pageMenu->addAction(QStringLiteral("скопировать в \"заметки\""));
     m_copyToNotesAction->setObjectName(QStringLiteral("N4"));
+    m_pageMenu->addSeparator();
+    m_bookmarkAction = m_pageMenu->addAction(QStringLiteral("установить закладку на текущей странице"));
     m_bookmarkAction->setObjectName(QStringLiteral("N6"));
+    m_bookmarkAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+
+    connectCommand(errors, m_hideAllAction, &QAction::triggered, this, &MainWindow::toggleAllPanels);
+    connectCommand(errors, m_notesAction, &QAction::triggered, this, &MainWindow::openNotes);
+    connectCommand(errors, m_copyToNotesAction, &QAction::triggered, this, &MainWindow::copySelectionToNotes);
+    connectCommand(errors, m_bookmarkAction, &QAction::triggered, this, &MainWindow::setBookmark);
 
     // The shortcuts act from whichever control has the focus, the page included.
     for (QAction* action : {m_hideAllAction, m_notesAction, m_bookmarkAction}) {
@@ -206,11 +212,11 @@ void MainWindow::buildMenus()
     for (QWidget* owner : std::initializer_list<QWidget*>{m_topPanel, m_bottomPanel, m_leftPanel,
                                                           m_bottomToggle, m_topToggle, m_leftToggle}) {
         owner->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(owner, &QWidget::customContextMenuRequested, this,
-                [this, owner](const QPoint& at) { m_panelMenu->popup(owner->mapToGlobal(at)); });
+        connectCommand(errors, owner, &QWidget::customContextMenuRequested, this,
+                       [this, owner](const QPoint& at) { m_panelMenu->popup(owner->mapToGlobal(at)); });
     }
-    connect(m_view, &WebViewAdapter::contextMenuRequested, this,
-            [this](const QPoint& globalAt) { m_pageMenu->popup(globalAt); });
+    connectCommand(errors, m_view, &WebViewAdapter::contextMenuRequested, this,
+                   [this](const QPoint& globalAt) { m_pageMenu->popup(globalAt); });
 }
 
 void MainWindow::layoutPanels()
@@ -248,11 +254,10 @@ void MainWindow::createPhase()
 {
     m_navigation = std::make_unique<NavigationHandler>(
         m_deps.resources, m_deps.reading, [path = m_deps.executablePath] { return path; }, *m_view,
-        CommandClicks{
-            [this] { openGreeting(); },
-            // From the queue: their message boxes must not run inside the engine's callback.
-            [this] { QMetaObject::invokeMethod(this, &MainWindow::openWord, Qt::QueuedConnection); },
-            [this] { QMetaObject::invokeMethod(this, &MainWindow::openExcel, Qt::QueuedConnection); }});
+        CommandClicks{[this] { openGreeting(); },
+                      // From the queue: their message boxes must not run inside the engine's callback.
+                      [this] { queueCommand(&MainWindow::openWord); },
+                      [this] { queueCommand(&MainWindow::openExcel); }});
     m_view->setBeforeNavigate(
         [this](QString& url, bool& cancel) { m_navigation->beforeNavigate(url, cancel); });
 
@@ -329,10 +334,10 @@ void MainWindow::showPhase()
     // before, it would lie under the book, which waits for it. A run that is already ending (its
     // settings are missing) asks nobody for a name.
     if (reading.firstRun() && m_tools.nameDialog) {
-        QTimer::singleShot(0, this, [this] {
-            if (!m_deps.app.terminateRequested())
-                askReaderName();
-        });
+        QTimer::singleShot(0, this, guardedCommand(m_deps.app, this, [this] {
+                               if (!m_deps.app.terminateRequested())
+                                   askReaderName();
+                           }));
     }
 }
 
@@ -504,7 +509,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_bottomToggle && event->type() == QEvent::MouseButtonRelease)
         setTextColour(m_titleLabel, Qt::white);
     if (watched == m_topPanel && event->type() == QEvent::MouseButtonDblClick) {
-        toggleWindowedMode();
+        guardedCommand(m_deps.app, this, &MainWindow::toggleWindowedMode)();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -535,12 +540,17 @@ void MainWindow::closePhase()
 
 void MainWindow::openWord()
 {
-    guarded(m_deps.app, [this] { m_deps.office.openWord(); });
+    m_deps.office.openWord();
 }
 
 void MainWindow::openExcel()
 {
-    guarded(m_deps.app, [this] { m_deps.office.openExcel(); });
+    m_deps.office.openExcel();
+}
+
+void MainWindow::queueCommand(void (MainWindow::*command)())
+{
+    QMetaObject::invokeMethod(this, guardedCommand(m_deps.app, this, command), Qt::QueuedConnection);
 }
 
 } // namespace kvq

@@ -66,7 +66,9 @@ public:
     bool windowedMode() const { return m_windowedMode; }
     bool browserMode() const { return m_browserMode; }
 
-    // The commands, public so that page command links and tests reach them as a click would.
+    // The commands, public so that page command links and tests reach them as a click would. The
+    // controls, menus and shortcuts reach them through the guarded path (GuardedCommands.h); a
+    // direct call raises what the command raises.
     void toggleBottomPanel();
     void toggleTopPanel();
     void toggleLeftPanel();
@@ -106,6 +108,8 @@ private:
     void applyPanels();
     void layoutPanels();
     void showMessage(const QString& text);
+    // Runs the command from the event loop, under the guard.
+    void queueCommand(void (MainWindow::*command)());
 
     Dependencies m_deps;
     ToolWindows m_tools;

@@ -4,6 +4,7 @@
 #include "core/platform/ErrorReporter.h"
 #include "shell/platform/PlainTextPrinter.h"
 #include "shell/widgets/ControlBuilders.h"
+#include "shell/widgets/GuardedCommands.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -16,7 +17,7 @@ namespace kvq {
 
 NotesWindow::NotesWindow(const Dependencies& deps, QWidget* parent)
     : ToolWindow({QStringLiteral("memoForm"), QColor(240, 255, 196), QSize(553, 358), true, std::nullopt},
-                 parent),
+                 deps.errors, parent),
       m_deps(deps)
 {
     using namespace controls;
@@ -42,8 +43,8 @@ NotesWindow::NotesWindow(const Dependencies& deps, QWidget* parent)
 
     for (QWidget* surface : {m_titleStrip, static_cast<QWidget*>(m_titleLabel), m_textPanel})
         addMoveSurface(surface);
-    connect(m_printButton, &QToolButton::clicked, this, &NotesWindow::printNotes);
-    connect(m_closeButton, &QToolButton::clicked, this, &NotesWindow::saveAndClose);
+    connectCommand(m_deps.errors, m_printButton, &QToolButton::clicked, this, &NotesWindow::printNotes);
+    connectCommand(m_deps.errors, m_closeButton, &QToolButton::clicked, this, &NotesWindow::saveAndClose);
 }
 
 void NotesWindow::settleNotes(ReaderState& readerState, const QString& editionId, const QString& defaultPath)
@@ -74,8 +75,8 @@ void NotesWindow::addLine(const QString& text)
 
 void NotesWindow::saveAndClose()
 {
-    if (guarded(m_deps.errors, [this] { NotesFile::save(m_notesPath, lines()); }))
-        close();
+    NotesFile::save(m_notesPath, lines()); // a failed save raises: the window stays open
+    close();
 }
 
 void NotesWindow::printNotes()

@@ -37,13 +37,14 @@ public:
     // empty line, a text with line breaks several lines.
     void addLine(const QString& text);
 
-    // Saves the notes and closes the window; when the save fails, says why and stays open.
-    void saveAndClose();
-    void printNotes();
     // Prints the lines on the default printer; a printing failure is reported here and changes nothing.
     void printLines(const QStringList& lines);
 
 private:
+    // The close button: saves the notes and closes the window; a save that fails raises, and the
+    // window stays open with its lines.
+    void saveAndClose();
+    void printNotes();
     void setLines(const QStringList& lines);
 
     Dependencies m_deps;

@@ -4,6 +4,7 @@
 #include "core/state/ReaderState.h"
 #include "core/state/ReadingState.h"
 #include "shell/widgets/ControlBuilders.h"
+#include "shell/widgets/GuardedCommands.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -13,7 +14,8 @@
 namespace kvq {
 
 ReaderNameDialog::ReaderNameDialog(const Dependencies& deps, QWidget* parent)
-    : ToolWindow({QStringLiteral("Имя"), QColor(0, 0, 0), QSize(324, 175), true, QPoint(553, 516)}, parent),
+    : ToolWindow({QStringLiteral("Имя"), QColor(0, 0, 0), QSize(324, 175), true, QPoint(553, 516)},
+                 deps.errors, parent),
       m_deps(deps)
 {
     using namespace controls;
@@ -41,8 +43,8 @@ ReaderNameDialog::ReaderNameDialog(const Dependencies& deps, QWidget* parent)
 
     addMoveSurface(m_panel);
     addMoveSurface(m_topStrip);
-    connect(m_closeButton, &QToolButton::clicked, this, &QWidget::close);
-    connect(m_saveButton, &QToolButton::clicked, this, &ReaderNameDialog::saveName);
+    connectCommand(m_deps.errors, m_closeButton, &QToolButton::clicked, this, &QWidget::close);
+    connectCommand(m_deps.errors, m_saveButton, &QToolButton::clicked, this, &ReaderNameDialog::saveName);
 }
 
 void ReaderNameDialog::showEvent(QShowEvent* event)
@@ -53,13 +55,13 @@ void ReaderNameDialog::showEvent(QShowEvent* event)
 
 void ReaderNameDialog::saveName()
 {
+    // A name that cannot be stored raises before anything else changes: no restart, the dialog
+    // stays open.
     const QString typed = m_nameEdit->text();
-    guarded(m_deps.errors, [&] {
-        m_deps.readerState.saveReaderName(typed);
-        m_deps.reading.setReaderName(typed);
-        m_deps.restartShell();
-        close();
-    });
+    m_deps.readerState.saveReaderName(typed);
+    m_deps.reading.setReaderName(typed);
+    m_deps.restartShell();
+    close();
 }
 
 } // namespace kvq

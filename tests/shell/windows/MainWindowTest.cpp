@@ -12,6 +12,7 @@
 #include "shell/web/WebViewAdapter.h"
 #include "shell/windows/NotesWindow.h"
 #include "support/BookFixture.h"
+#include "support/ReadOnlyFile.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -27,6 +28,14 @@
 
 using namespace kvq;
 
+namespace {
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +49,8 @@ private slots:
     void panelTogglesAndHideAll();
     void hoverColours();
     void shortcutsReachTheirCommandsFromThePage();
+    void bookmarkThatCannotBeStoredIsReportedAndChangesNothing_data();
+    void bookmarkThatCannotBeStoredIsReportedAndChangesNothing();
     void rightClickInThePageBringsItsMenu();
     void windowStateToggleAndBack();
     void screenshot();
@@ -203,6 +214,56 @@ void MainWindowTest::shortcutsReachTheirCommandsFromThePage()
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
     QTRY_VERIFY(notesOpened);
+}
+
+void MainWindowTest::bookmarkThatCannotBeStoredIsReportedAndChangesNothing_data()
+{
+    QTest::addColumn<bool>("byShortcut");
+    QTest::newRow("Ctrl+B") << true;
+    QTest::newRow("page menu") << false;
+}
+
+void MainWindowTest::bookmarkThatCannotBeStoredIsReportedAndChangesNothing()
+{
+    QFETCH(bool, byShortcut);
+    MainWindow& form = m_shell->mainWindow();
+    auto bookmark = [&] {
+        if (byShortcut) {
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_B,
+                            Qt::ControlModifier);
+        } else {
+            form.findChild<QAction*>(QStringLiteral("N6"))->trigger(); // as a click on the menu item
+        }
+    };
+    const QString file = platform::readerSettingsFile();
+    // A stored start page other than the page shown, so that a bookmark that got through would show.
+    QSettings(file, QSettings::IniFormat)
+        .setValue(m_shell->edition().id + QStringLiteral("/Start"), QStringLiteral("P9"));
+    QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1"));
+    const QByteArray before = readBytes(file);
+    const QSize panels(control<QWidget>("leftpanel")->width(), control<QWidget>("toppanel")->height());
+
+    {
+        test::ReadOnlyFile readOnly(file);
+        QVERIFY(readOnly.active());
+        test::MessageBoxCatcher boxes;
+        bookmark();
+        QTRY_COMPARE(boxes.texts().size(), 1);
+        QVERIFY2(boxes.texts().first().contains(file), qPrintable(boxes.texts().first()));
+    }
+
+    QCOMPARE(readBytes(file), before);
+    QCOMPARE(storedStart(), QStringLiteral("P9"));
+    QVERIFY(form.isVisible());
+    QVERIFY(!m_app.terminateRequested());
+    QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1"));
+    QCOMPARE(QSize(control<QWidget>("leftpanel")->width(), control<QWidget>("toppanel")->height()), panels);
+
+    // The shell runs on: with the file writable again, the same command stores the bookmark.
+    bookmark();
+    QTRY_COMPARE(storedStart(), QStringLiteral("P1"));
 }
 
 void MainWindowTest::rightClickInThePageBringsItsMenu()

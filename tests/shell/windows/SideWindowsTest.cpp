@@ -108,6 +108,7 @@ private slots:
     void savingStoresTheTextAsTypedAndRestarts_data();
     void savingStoresTheTextAsTypedAndRestarts();
     void crossAndEnterDoNotSave();
+    void nameThatCannotBeStoredIsReportedAndNothingChanges();
 
 private:
     QString storedName() const
@@ -343,10 +344,11 @@ void SideWindowsTest::failedSaveKeepsTheFileTheLinesAndTheWindow()
     const QStringList lines = m_memo->lines();
     m_memo->show();
 
+    auto* closeButton = control<QToolButton>(m_memo.get(), "closebut");
     {
         test::FileSizeLimit disk(2048);
         QVERIFY(disk.active());
-        m_memo->saveAndClose();
+        QTest::mouseClick(closeButton, Qt::LeftButton);
     }
 
     QCOMPARE(m_reporter.texts.size(), 1);
@@ -356,7 +358,7 @@ void SideWindowsTest::failedSaveKeepsTheFileTheLinesAndTheWindow()
     QCOMPARE(readBytes(notes), before);
 
     // With room on the disk again the same button saves.
-    m_memo->saveAndClose();
+    QTest::mouseClick(closeButton, Qt::LeftButton);
     QVERIFY(!m_memo->isVisible());
     QCOMPARE(NotesFile::load(notes), lines);
 }
@@ -616,6 +618,27 @@ void SideWindowsTest::crossAndEnterDoNotSave()
     QVERIFY(!QSettings(m_storeFile, QSettings::IniFormat).contains("Name/Value"));
     QCOMPARE(m_reading->readerName(), QStringLiteral("Анна"));
     QCOMPARE(m_restarts, 0);
+}
+
+void SideWindowsTest::nameThatCannotBeStoredIsReportedAndNothingChanges()
+{
+    // A folder where the store's file should be: no one can write the store there, root included.
+    const QString blockedPath = m_dir.filePath(QStringLiteral("blocked.conf"));
+    QVERIFY(QDir().mkpath(blockedPath));
+    QSettings blockedStore(blockedPath, QSettings::IniFormat);
+    ReaderState blocked(blockedStore);
+    ReaderNameDialog dialog(
+        ReaderNameDialog::Dependencies{blocked, *m_reading, m_reporter, [this] { ++m_restarts; }});
+    dialog.show();
+    control<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("Мария"));
+    QTest::mouseClick(control<QToolButton>(&dialog, "SpeedButton2"), Qt::LeftButton);
+
+    QCOMPARE(m_reporter.texts.size(), 1);
+    QVERIFY2(m_reporter.texts.first().contains(blockedPath), qPrintable(m_reporter.texts.first()));
+    QCOMPARE(m_restarts, 0);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(m_reading->readerName(), QStringLiteral("Анна"));
+    QCOMPARE(control<QLineEdit>(&dialog, "Edit1")->text(), QStringLiteral("Мария"));
 }
 
 QTEST_MAIN(SideWindowsTest)
