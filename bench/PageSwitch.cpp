@@ -91,9 +91,9 @@ void ViewerPageSwitch::PrintingReporter::report(const QString& text)
 ViewerPageSwitch::ViewerPageSwitch(const QString& bookPath)
     : m_bookPath(bookPath), m_package(Package::open(bookPath)), m_resources(m_package),
       m_res(m_package, bookPath), m_adapter(m_view, m_res, m_desktop, m_reporter),
-      m_handler(m_resources, m_state, [this] { return m_bookPath; }, m_adapter, {})
+      m_handler(m_resources, m_reading, [this] { return m_bookPath; }, m_adapter, {})
 {
-    m_state.ReaderName = QStringLiteral("Мария");
+    m_reading.setReaderName(QStringLiteral("Мария"));
     m_adapter.setBeforeNavigate(
         [this](QString& url, bool& cancel) { m_handler.beforeNavigate(url, cancel); });
 }

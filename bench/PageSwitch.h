@@ -6,7 +6,7 @@
 #include "core/package/Package.h"
 #include "core/package/Resources.h"
 #include "core/platform/ErrorReporter.h"
-#include "core/state/RunState.h"
+#include "core/state/ReadingState.h"
 #include "core/viewer/NavigationHandler.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/web/ResSchemeHandler.h"
@@ -48,7 +48,7 @@ private:
     DesktopServices m_desktop;
     ResSchemeHandler m_res;
     WebViewAdapter m_adapter;
-    RunState m_state;
+    ReadingState m_reading;
     NavigationHandler m_handler;
 };
 

@@ -6,6 +6,7 @@
 #include "core/platform/FileAttributes.h"
 #include "core/settings/ProfileReader.h"
 #include "core/state/ReaderState.h"
+#include "core/state/ReadingState.h"
 #include "core/storage/StreamExtraction.h"
 #include "core/storage/Workspace.h"
 #include "core/viewer/NamePlaceholder.h"
@@ -19,67 +20,67 @@ namespace files = edition::workspace;
 
 QString ShellLifecycle::storagePath() const
 {
-    return m_state.Workspace + u'/' + files::Storage;
+    return m_edition.workspace + u'/' + files::Storage;
 }
 
 QString ShellLifecycle::defaultNotesPath() const
 {
-    return m_state.WindowsDir + u'/' + m_state.EditionId + QStringLiteral(".txt");
+    return m_edition.dataFolder + u'/' + m_edition.id + QStringLiteral(".txt");
 }
 
 ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
 {
     // 1. The reader's name.
     const ReaderState::Name name = m_readerState.readReaderName();
-    m_state.ReaderName = name.readerName;
-    m_state.FirstRun = name.firstRun;
-    view.showReaderName(m_state.ReaderName);
+    m_reading.setReaderName(name.readerName);
+    m_reading.setFirstRun(name.firstRun);
 
     // 2, 3. This run's workspace in the shell's own folder.
-    m_state.WindowsDir = m_dataFolder;
+    m_edition.dataFolder = m_dataFolder;
     // What earlier runs left behind (a saved name, a fatal stop, a crash) goes first.
-    createFolderPath(m_state.WindowsDir);
-    removeAbandonedWorkspaces(m_state.WindowsDir);
-    m_workspaceFolder = makeWorkspaceFolder(m_random, m_state.WindowsDir);
-    m_state.Workspace = workspacePath(m_state.WindowsDir, m_workspaceFolder.number);
-    platform::setFileAttributes(m_state.Workspace, platform::FileAttribute::Hidden);
+    createFolderPath(m_edition.dataFolder);
+    removeAbandonedWorkspaces(m_edition.dataFolder);
+    m_workspaceFolder = makeWorkspaceFolder(m_random, m_edition.dataFolder);
+    m_edition.workspace = workspacePath(m_edition.dataFolder, m_workspaceFolder.number);
+    platform::setFileAttributes(m_edition.workspace, platform::FileAttribute::Hidden);
 
     // 4, 5. The book's storage, and the edition it belongs to.
     m_resources.saveResourceToFile(edition::DataType, edition::StorageEntry, storagePath());
     platform::setFileAttributes(storagePath(), platform::FileAttribute::Hidden);
-    m_state.EditionId = m_resources.package().editionId();
+    m_edition.id = m_resources.package().editionId();
 
     // 7. The edition's settings.
-    const QString settingsPath = m_state.Workspace + u'/' + files::Settings;
+    const QString settingsPath = m_edition.workspace + u'/' + files::Settings;
     if (!extractStream(storagePath(), edition::SettingsStream, settingsPath))
         return CreateOutcome::SettingsMissing;
     platform::setFileAttributes(settingsPath, platform::FileAttribute::System);
-    readEditionSettings(ProfileReader::fromFile(settingsPath), m_state.Settings);
-    m_state.Settings.browserHint = replaceReaderName(m_state.Settings.browserHint, m_state.ReaderName);
-    view.showBrowserHint(m_state.Settings.browserHint);
+    readEditionSettings(ProfileReader::fromFile(settingsPath), m_edition.settings);
+    m_edition.settings.browserHint =
+        replaceReaderName(m_edition.settings.browserHint, m_reading.readerName());
+    view.showBrowserHint(m_edition.settings.browserHint);
     QFile::remove(settingsPath);
 
     // 8. The author's photo.
-    extractAnnounced(m_state.Settings.hasPhoto, edition::PhotoStream, files::Photo, false);
+    extractAnnounced(m_edition.settings.hasPhoto, edition::PhotoStream, files::Photo, false);
 
     // 9. The advert block.
-    const QString advertPath = m_state.Workspace + u'/' + files::Advert;
+    const QString advertPath = m_edition.workspace + u'/' + files::Advert;
     m_resources.saveResourceToFile(edition::DataType, edition::AdvertEntry, advertPath);
     AdvertBlock advert = readAdvertBlock(ProfileReader::fromFile(advertPath));
     QFile::remove(advertPath);
     for (QString* text : {&advert.heading, &advert.line1, &advert.line2, &advert.linkText})
-        *text = replaceReaderName(*text, m_state.ReaderName);
-    m_state.Advert = advert;
-    view.showAdvert(m_state.Advert);
+        *text = replaceReaderName(*text, m_reading.readerName());
+    m_edition.advert = advert;
+    view.showAdvert(m_edition.advert);
 
     // 10, 11. The attachments the settings announce.
-    if (m_state.Settings.hasWord) {
+    if (m_edition.settings.hasWord) {
         extractAnnounced(true, edition::WordStream, files::Word, true);
-        m_state.WordPath = m_state.Workspace + u'/' + files::Word;
+        m_edition.wordPath = m_edition.workspace + u'/' + files::Word;
     }
-    if (m_state.Settings.hasExcel) {
+    if (m_edition.settings.hasExcel) {
         extractAnnounced(true, edition::ExcelStream, files::Excel, true);
-        m_state.ExcelPath = m_state.Workspace + u'/' + files::Excel;
+        m_edition.excelPath = m_edition.workspace + u'/' + files::Excel;
     }
     return CreateOutcome::Completed;
 }
@@ -88,25 +89,26 @@ void ShellLifecycle::extractAnnounced(bool announced, const QString& stream, con
 {
     if (!announced)
         return;
-    const QString target = m_state.Workspace + u'/' + file;
+    const QString target = m_edition.workspace + u'/' + file;
     if (extractStream(storagePath(), stream, target) && hidden)
         platform::setFileAttributes(target, platform::FileAttribute::Hidden);
 }
 
 void ShellLifecycle::personaliseTexts()
 {
-    m_state.Settings.title = replaceReaderName(m_state.Settings.title, m_state.ReaderName);
-    m_state.Settings.greetingText = replaceReaderName(m_state.Settings.greetingText, m_state.ReaderName);
+    m_edition.settings.title = replaceReaderName(m_edition.settings.title, m_reading.readerName());
+    m_edition.settings.greetingText =
+        replaceReaderName(m_edition.settings.greetingText, m_reading.readerName());
 }
 
 void ShellLifecycle::close(const CloseHooks& hooks)
 {
-    const EditionSettings& s = m_state.Settings;
+    const EditionSettings& s = m_edition.settings;
     if (hooks.stopGreeting)
         hooks.stopGreeting();
-    if (m_state.Workspace.isEmpty())
+    if (m_edition.workspace.isEmpty())
         return; // the create phase stopped before it made a workspace: nothing of ours to delete
-    auto remove = [this](const QString& file) { QFile::remove(m_state.Workspace + u'/' + file); };
+    auto remove = [this](const QString& file) { QFile::remove(m_edition.workspace + u'/' + file); };
     if (s.hasWord) {
         if (hooks.releaseWord)
             hooks.releaseWord();
@@ -126,7 +128,7 @@ void ShellLifecycle::close(const CloseHooks& hooks)
             remove(edition::AudioStream);
     }
     remove(files::Storage);
-    removeWorkspaceFolder(m_state.Workspace);
+    removeWorkspaceFolder(m_edition.workspace);
 }
 
 } // namespace kvq

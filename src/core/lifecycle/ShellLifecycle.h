@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/state/RunState.h"
+#include "core/state/Edition.h"
 #include "core/storage/Workspace.h"
 
 #include <QString>
@@ -12,13 +12,13 @@ namespace kvq {
 
 class Resources;
 class ReaderState;
+class ReadingState;
 
 // What the create phase shows as it goes, so that a step that fails leaves the window as far as
-// the steps before it brought it.
+// the steps before it brought it. (The reader's name reaches the window through the reading state.)
 class CreatePhaseView {
 public:
     virtual ~CreatePhaseView() = default;
-    virtual void showReaderName(const QString& name) = 0;
     virtual void showBrowserHint(const QString& hint) = 0;
     virtual void showAdvert(const AdvertBlock& advert) = 0;
 };
@@ -26,14 +26,18 @@ public:
 // The steps of the main window's create and close phases that are not about widgets: reading the
 // reader's state, unpacking the book into this run's workspace, reading its settings, and cleaning
 // up at the end. Errors are raised to the caller, which reports them and skips the rest.
+//
+// It owns the edition as the create phase loads it; everyone else is handed it read-only.
 class ShellLifecycle {
 public:
-    ShellLifecycle(RunState& state, const Resources& resources, ReaderState& readerState, QString dataFolder,
-                   QRandomGenerator& random)
-        : m_state(state), m_resources(resources), m_readerState(readerState),
+    ShellLifecycle(const Resources& resources, ReaderState& readerState, ReadingState& reading,
+                   QString dataFolder, QRandomGenerator& random)
+        : m_resources(resources), m_readerState(readerState), m_reading(reading),
           m_dataFolder(std::move(dataFolder)), m_random(random)
     {
     }
+
+    const Edition& edition() const { return m_edition; }
 
     enum class CreateOutcome { Completed, SettingsMissing };
     CreateOutcome create(CreatePhaseView& view);
@@ -56,9 +60,10 @@ public:
 private:
     void extractAnnounced(bool announced, const QString& stream, const QString& file, bool hidden);
 
-    RunState& m_state;
+    Edition m_edition;
     const Resources& m_resources;
     ReaderState& m_readerState;
+    ReadingState& m_reading;
     QString m_dataFolder;
     QRandomGenerator& m_random;
     // Held for the whole run, so that other starts leave this run's folder alone.

@@ -3,7 +3,8 @@
 #include "core/office/AttachmentCopies.h"
 #include "core/platform/AutomationServer.h"
 #include "core/platform/Error.h"
-#include "core/state/RunState.h"
+#include "core/state/Edition.h"
+#include "core/state/ReadingState.h"
 
 #include <QFileInfo>
 
@@ -11,7 +12,7 @@ namespace kvq {
 
 struct OfficeAttachments::Kind {
     bool EditionSettings::*setting;
-    QString RunState::*path;
+    QString Edition::*path;
     QString progId;
     QString collection;
     QString notInEdition; // follows the reader's name
@@ -24,7 +25,7 @@ namespace {
 
 const OfficeAttachments::Kind Word{
     &EditionSettings::hasWord,
-    &RunState::WordPath,
+    &Edition::wordPath,
     QStringLiteral("Word.Application"),
     QStringLiteral("Documents"),
     QStringLiteral(", в издании нет WORD-файла"),
@@ -35,7 +36,7 @@ const OfficeAttachments::Kind Word{
 
 const OfficeAttachments::Kind Excel{
     &EditionSettings::hasExcel,
-    &RunState::ExcelPath,
+    &Edition::excelPath,
     QStringLiteral("Excel.Application"),
     QStringLiteral("Workbooks"),
     QStringLiteral(", в издании нет EXCEL-файла"),
@@ -46,9 +47,11 @@ const OfficeAttachments::Kind Excel{
 
 } // namespace
 
-OfficeAttachments::OfficeAttachments(RunState& state, AutomationServer& server,
-                                     const AttachmentCopies& copies, Callbacks callbacks)
-    : m_state(state), m_server(server), m_copies(copies), m_callbacks(std::move(callbacks))
+OfficeAttachments::OfficeAttachments(const Edition& edition, const ReadingState& reading,
+                                     AutomationServer& server, const AttachmentCopies& copies,
+                                     Callbacks callbacks)
+    : m_edition(edition), m_reading(reading), m_server(server), m_copies(copies),
+      m_callbacks(std::move(callbacks))
 {
 }
 
@@ -91,15 +94,15 @@ bool OfficeAttachments::installed(const Kind& kind) const
 
 void OfficeAttachments::click(const Kind& kind, std::unique_ptr<AutomationObject>& app)
 {
-    if (!(m_state.Settings.*kind.setting)) {
-        m_callbacks.showMessage(m_state.ReaderName + kind.notInEdition);
+    if (!(m_edition.settings.*kind.setting)) {
+        m_callbacks.showMessage(m_reading.readerName() + kind.notInEdition);
         return;
     }
     if (!installed(kind)) {
         m_callbacks.showMessage(kind.notInstalled);
         return;
     }
-    const QString& path = m_state.*kind.path;
+    const QString& path = m_edition.*kind.path;
     if (!QFileInfo(path).isFile()) {
         m_callbacks.showMessage(kind.notFound);
         return;
@@ -113,7 +116,7 @@ void OfficeAttachments::click(const Kind& kind, std::unique_ptr<AutomationObject
     }
     app = std::move(created);
     app->setVisible(true);
-    app->open(kind.collection, m_copies.place(path, m_state.EditionId, m_state.Settings.title));
+    app->open(kind.collection, m_copies.place(path, m_edition.id, m_edition.settings.title));
     m_callbacks.minimise();
 }
 

@@ -9,7 +9,8 @@ namespace kvq {
 class AttachmentCopies;
 class AutomationObject;
 class AutomationServer;
-struct RunState;
+struct Edition;
+class ReadingState;
 
 // The book's Word document and Excel workbook, opened in the office program of the computer by the
 // buttons `wordbut` and `excelbut` and by the page commands "kvq_word" and "kvq_excel". The two
@@ -23,8 +24,8 @@ public:
         std::function<void(const QString& text)> showMessage; // a plain modal message box
         std::function<void()> minimise;                       // the shell with all its windows
     };
-    OfficeAttachments(RunState& state, AutomationServer& server, const AttachmentCopies& copies,
-                      Callbacks callbacks);
+    OfficeAttachments(const Edition& edition, const ReadingState& reading, AutomationServer& server,
+                      const AttachmentCopies& copies, Callbacks callbacks);
     ~OfficeAttachments();
     OfficeAttachments(const OfficeAttachments&) = delete;
     OfficeAttachments& operator=(const OfficeAttachments&) = delete;
@@ -53,7 +54,8 @@ private:
     void click(const Kind& kind, std::unique_ptr<AutomationObject>& app);
     bool installed(const Kind& kind) const;
 
-    RunState& m_state;
+    const Edition& m_edition;
+    const ReadingState& m_reading;
     AutomationServer& m_server;
     const AttachmentCopies& m_copies;
     Callbacks m_callbacks;

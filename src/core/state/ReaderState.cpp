@@ -22,9 +22,21 @@ QString ReaderState::read(const QString& group, const QString& key) const
 
 void ReaderState::write(const QString& group, const QString& key, const QString& value)
 {
-    m_store.setValue(group + u'/' + key, value);
-    m_store.sync();
-    if (m_store.status() != QSettings::NoError) {
+    // A store object of its own for each write: a store's status keeps its first error for good, so
+    // through the shared one every later write would look failed. Both work on the same file and
+    // the same values in memory.
+    QSettings store(m_store.fileName(), m_store.format());
+    const QString path = group + u'/' + key;
+    const QVariant before = store.value(path);
+    store.setValue(path, value);
+    store.sync();
+    if (store.status() != QSettings::NoError) {
+        // The value would stay in memory, seen by every reader of the file in this process, and go
+        // to disk with the next write that succeeds: a failed write is taken back.
+        if (before.isValid())
+            store.setValue(path, before);
+        else
+            store.remove(path);
         throw Error(
             QCoreApplication::translate("ReaderState", "Не удалось сохранить настройку «%1» в файл %2")
                 .arg(key, m_store.fileName()));

@@ -7,7 +7,7 @@ namespace kvq {
 
 class PageDocument;
 class Resources;
-struct RunState;
+class ReadingState;
 
 // The buttons of the main window that a page can press by a command address.
 struct CommandClicks {
@@ -21,13 +21,14 @@ struct CommandClicks {
 // book, rendered from the package into the one document.
 class NavigationHandler {
 public:
-    NavigationHandler(const Resources& resources, RunState& state, std::function<QString()> executablePath,
-                      PageDocument& document, CommandClicks clicks);
+    NavigationHandler(const Resources& resources, ReadingState& reading,
+                      std::function<QString()> executablePath, PageDocument& document, CommandClicks clicks);
 
     // url is the address as the view reports it; for a page request the working address is written
     // back into it. cancel is left as it comes for what goes through and set for everything the
     // handler takes over. Errors (a page the book lacks, a view without a document) are raised as
-    // kvq::Error after url, cancel and PageLoaded were set; the document keeps what it showed.
+    // kvq::Error after url, cancel and the page-loaded flag were set; the document keeps what it
+    // showed. A page written becomes the reading state's bookmark page.
     void beforeNavigate(QString& url, bool& cancel);
 
 private:
@@ -36,7 +37,7 @@ private:
     void renderPage(const QString& pageName);
 
     const Resources& m_resources;
-    RunState& m_state;
+    ReadingState& m_reading;
     std::function<QString()> m_executablePath;
     PageDocument& m_document;
     CommandClicks m_clicks;

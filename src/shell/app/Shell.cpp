@@ -1,26 +1,27 @@
 #include "shell/app/Shell.h"
 
-#include "shell/app/ShellApplication.h"
-#include "shell/windows/MinimiseShell.h"
 #include "core/lifecycle/ShellLifecycle.h"
-#include "shell/windows/MainWindow.h"
+#include "core/office/AttachmentCopies.h"
+#include "core/office/OfficeAttachments.h"
 #include "core/package/Package.h"
 #include "core/package/Resources.h"
 #include "core/platform/DesktopAutomationServer.h"
-#include "shell/platform/DesktopServices.h"
-#include "shell/platform/PlainTextPrinter.h"
 #include "core/platform/ProcessLauncher.h"
-#include "shell/platform/QtAudioPlayer.h"
-#include "shell/platform/RuffleVideoPlayer.h"
 #include "core/platform/ShellFolders.h"
 #include "core/state/ReaderState.h"
-#include "core/office/AttachmentCopies.h"
-#include "core/office/OfficeAttachments.h"
-#include "shell/windows/AuthorWindow.h"
-#include "shell/windows/ReaderNameDialog.h"
-#include "shell/windows/NotesWindow.h"
-#include "shell/windows/GreetingWindow.h"
+#include "core/state/ReadingState.h"
+#include "shell/app/ShellApplication.h"
+#include "shell/platform/DesktopServices.h"
+#include "shell/platform/PlainTextPrinter.h"
+#include "shell/platform/QtAudioPlayer.h"
+#include "shell/platform/RuffleVideoPlayer.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "shell/windows/AuthorWindow.h"
+#include "shell/windows/GreetingWindow.h"
+#include "shell/windows/MainWindow.h"
+#include "shell/windows/MinimiseShell.h"
+#include "shell/windows/NotesWindow.h"
+#include "shell/windows/ReaderNameDialog.h"
 
 #include <QMessageBox>
 #include <QRandomGenerator>
@@ -28,29 +29,38 @@
 
 namespace kvq {
 
+namespace {
+// Saving a name restarts the book; this run ends without its close phase, so its workspace stays on
+// disk.
+std::function<void()> restartBook(ShellApplication& app, const QString& bookPath)
+{
+    return [&app, bookPath] {
+        platform::startProgram(bookPath);
+        app.requestTerminate();
+    };
+}
+} // namespace
+
 // Members in the order they are made; they are destroyed the other way round, windows first.
 struct Shell::Parts {
     Parts(ShellApplication& app, const QString& bookPath)
         : package(Package::open(bookPath)), resScheme(package, bookPath), resources(package),
           store(platform::readerSettingsFile(), QSettings::IniFormat), readerState(store),
           random(QRandomGenerator::system()->generate()),
-          lifecycle(state, resources, readerState, platform::shellDataFolder(), random),
+          lifecycle(resources, readerState, reading, platform::shellDataFolder(), random),
           attachmentCopies(platform::shellDataFolder()),
-          office(state, automation, attachmentCopies,
+          office(lifecycle.edition(), reading, automation, attachmentCopies,
                  {[this](const QString& text) {
                       QMessageBox::information(&mainWindow, QApplication::applicationDisplayName(), text);
                   },
                   &minimiseShell}),
-          mainWindow(MainWindow::Dependencies{app, state, resources, readerState, lifecycle, desktop, resScheme,
-                                     bookPath, office}),
-          notesWindow(NotesWindow::Dependencies{app, printer}), authorWindow(AuthorWindow::Dependencies{state, desktop, app}),
-          nameDialog(ReaderNameDialog::Dependencies{readerState, state, app, [&app, bookPath] {
-                                         // Saving a name restarts the book; this run ends without its
-                                         // close phase, so its workspace stays on disk.
-                                         platform::startProgram(bookPath);
-                                         app.requestTerminate();
-                                     }}),
-          greetingWindow(GreetingWindow::Dependencies{state, app, audioPlayer, videoPlayer, videoPlayer.view()})
+          mainWindow(MainWindow::Dependencies{app, lifecycle.edition(), reading, resources, readerState,
+                                              lifecycle, desktop, resScheme, bookPath, office}),
+          notesWindow(NotesWindow::Dependencies{app, printer}),
+          authorWindow(AuthorWindow::Dependencies{lifecycle.edition(), desktop, app}),
+          nameDialog(ReaderNameDialog::Dependencies{readerState, reading, app, restartBook(app, bookPath)}),
+          greetingWindow(GreetingWindow::Dependencies{lifecycle.edition(), app, audioPlayer, videoPlayer,
+                                                      videoPlayer.view()})
     {
         mainWindow.setToolWindows({&notesWindow, &authorWindow, &nameDialog, &greetingWindow});
     }
@@ -60,7 +70,7 @@ struct Shell::Parts {
     Resources resources;
     QSettings store;
     ReaderState readerState;
-    RunState state;
+    ReadingState reading;
     QRandomGenerator random;
     ShellLifecycle lifecycle;
     DesktopServices desktop;
@@ -113,9 +123,13 @@ OfficeAttachments& Shell::office() const
 {
     return m_parts->office;
 }
-const RunState& Shell::state() const
+const Edition& Shell::edition() const
 {
-    return m_parts->state;
+    return m_parts->lifecycle.edition();
+}
+const ReadingState& Shell::reading() const
+{
+    return m_parts->reading;
 }
 
 } // namespace kvq

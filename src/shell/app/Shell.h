@@ -12,10 +12,12 @@ class NotesWindow;
 class AuthorWindow;
 class ReaderNameDialog;
 class GreetingWindow;
+class ReadingState;
+struct Edition;
 
-// One running book: its package, the reader's state, the run's state and the five windows, made in
-// their order (the main window first, its create phase inside). Raises kvq::Error when the book file
-// holds no readable package.
+// One running book: its package, the reader's stored choices, the edition, the reading state and
+// the five windows, made in their order (the main window first, its create phase inside). Raises
+// kvq::Error when the book file holds no readable package.
 class Shell {
 public:
     Shell(ShellApplication& app, const QString& bookPath);
@@ -29,7 +31,8 @@ public:
     AuthorWindow& authorWindow() const;
     ReaderNameDialog& nameDialog() const;
     GreetingWindow& greetingWindow() const;
-    const struct RunState& state() const;
+    const Edition& edition() const;
+    const ReadingState& reading() const;
     OfficeAttachments& office() const;
 
 private:

@@ -1,5 +1,7 @@
 #include "shell/widgets/ToolWindow.h"
 
+#include "shell/widgets/GuardedCommands.h"
+
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
@@ -14,7 +16,7 @@ static void initSideWindowPictures()
 
 namespace kvq {
 
-ToolWindow::ToolWindow(const Look& look, QWidget* parent)
+ToolWindow::ToolWindow(const Look& look, ErrorReporter& errors, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_client(new QWidget(this)), m_fades(look.fades),
       m_firstPlace(look.firstPlace)
 {
@@ -30,8 +32,8 @@ ToolWindow::ToolWindow(const Look& look, QWidget* parent)
     setFixedSize(look.clientSize + QSize(2 * FrameWidth, 2 * FrameWidth));
     m_client->setGeometry(FrameWidth, FrameWidth, look.clientSize.width(), look.clientSize.height());
 
-    Timer1.setInterval(FadeInterval);
-    connect(&Timer1, &QTimer::timeout, this, &ToolWindow::Timer1Timer);
+    m_fadeTimer.setInterval(FadeInterval);
+    connectCommand(errors, &m_fadeTimer, &QTimer::timeout, this, &ToolWindow::advanceFade);
 }
 
 void ToolWindow::addMoveSurface(QWidget* surface)
@@ -45,11 +47,11 @@ void ToolWindow::setOpacity(int value)
     setWindowOpacity(value / 255.0);
 }
 
-void ToolWindow::Timer1Timer()
+void ToolWindow::advanceFade()
 {
     if (m_opacity >= 255) {
         // Opaque: the timer has nothing more to do until the next showing starts a fade.
-        Timer1.stop();
+        m_fadeTimer.stop();
         return;
     }
     setOpacity((m_opacity + FadeStep) & 0xFF);
@@ -67,7 +69,7 @@ void ToolWindow::showEvent(QShowEvent* event)
     }
     if (m_fades) {
         setOpacity(0);
-        Timer1.start();
+        m_fadeTimer.start();
     }
     QWidget::showEvent(event);
 }

@@ -9,6 +9,8 @@
 
 namespace kvq {
 
+class ErrorReporter;
+
 // A borderless side window: a 2-pixel frame in the window's own colour around a client area of a
 // fixed size. Created once at start, hidden, and shown on demand. Optionally it fades in each time
 // it is shown; it moves when the reader presses on one of its move surfaces.
@@ -23,7 +25,8 @@ public:
         // Where the window stands the first time it is shown; centred on the screen when unset.
         std::optional<QPoint> firstPlace;
     };
-    explicit ToolWindow(const Look& look, QWidget* parent = nullptr);
+    // Errors of the window's own timer go to `errors`.
+    ToolWindow(const Look& look, ErrorReporter& errors, QWidget* parent = nullptr);
 
     static constexpr int FrameWidth = 2;
     static constexpr int FadeInterval = 5; // ms
@@ -41,7 +44,7 @@ public:
     // The opacity as a byte, 0 transparent to 255 opaque.
     int opacity() const { return m_opacity; }
     // One step of the fade; the timer calls it every 5 ms while the window is not yet opaque.
-    void Timer1Timer();
+    void advanceFade();
 
 signals:
     // A press on a move surface handed the window to the window system's move (or to our own).
@@ -60,7 +63,7 @@ private:
     std::optional<QPoint> m_firstPlace;
     bool m_placed = false;
     int m_opacity = 255;
-    QTimer Timer1;
+    QTimer m_fadeTimer;
     QEventLoop* m_modalLoop = nullptr;
     // Our own move, where the window system offers none: the press point within the window.
     std::optional<QPoint> m_dragOffset;

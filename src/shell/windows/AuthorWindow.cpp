@@ -4,9 +4,10 @@
 #include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/JpegDecoder.h"
-#include "core/state/RunState.h"
+#include "core/state/Edition.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/widgets/ControlBuilders.h"
+#include "shell/widgets/GuardedCommands.h"
 #include "shell/widgets/HoverLabel.h"
 
 #include <QDir>
@@ -31,7 +32,7 @@ void setCaption(QLabel* control, const QString& text)
 AuthorWindow::AuthorWindow(const Dependencies& deps, QWidget* parent)
     : ToolWindow(
           {QStringLiteral("Информация об авторе"), QColor(145, 196, 0), QSize(592, 280), true, std::nullopt},
-          parent),
+          deps.errors, parent),
       m_deps(deps)
 {
     using namespace controls;
@@ -39,20 +40,24 @@ AuthorWindow::AuthorWindow(const Dependencies& deps, QWidget* parent)
     const QFont plain = face(QStringLiteral("Tahoma"), 15);
     const QFont bold = face(QStringLiteral("Tahoma"), 15, true);
 
-    Panel1 = panel(client(), QStringLiteral("Panel1"), Qt::white, client()->rect(), true);
-    Panel2 = panel(Panel1, QStringLiteral("Panel2"), Green, {1, 1, 72, 280 - 2});
-    SpeedButton1 = pictureButton(Panel1, QStringLiteral("SpeedButton1"),
-                                 QStringLiteral(":/pictures/redcross.svg"), {25, 25}, {552, 8, 33, 33});
-    Label2 = label(Panel1, QStringLiteral("Label2"), QStringLiteral("Автор издания:"), {88, 24}, bold, Green);
-    authorlabel = label(Panel1, QStringLiteral("authorlabel"), Design, {88, 56}, plain, text);
-    Label3 = label(Panel1, QStringLiteral("Label3"), QStringLiteral("Сайт:"), {88, 104}, plain, Green);
-    Label4 = label(Panel1, QStringLiteral("Label4"), QStringLiteral("E-mail:"), {88, 160}, plain, Green);
-    Label5 = label(Panel1, QStringLiteral("Label5"), QStringLiteral("Телефон:"), {88, 216}, plain, Green);
-    tellabel = label(Panel1, QStringLiteral("tellabel"), Design, {88, 240}, plain, text);
+    m_panel = panel(client(), QStringLiteral("Panel1"), Qt::white, client()->rect(), true);
+    m_sideStrip = panel(m_panel, QStringLiteral("Panel2"), Green, {1, 1, 72, 280 - 2});
+    m_closeButton = pictureButton(m_panel, QStringLiteral("SpeedButton1"),
+                                  QStringLiteral(":/pictures/redcross.svg"), {25, 25}, {552, 8, 33, 33});
+    m_authorCaption =
+        label(m_panel, QStringLiteral("Label2"), QStringLiteral("Автор издания:"), {88, 24}, bold, Green);
+    m_authorLabel = label(m_panel, QStringLiteral("authorlabel"), Design, {88, 56}, plain, text);
+    m_siteCaption =
+        label(m_panel, QStringLiteral("Label3"), QStringLiteral("Сайт:"), {88, 104}, plain, Green);
+    m_emailCaption =
+        label(m_panel, QStringLiteral("Label4"), QStringLiteral("E-mail:"), {88, 160}, plain, Green);
+    m_phoneCaption =
+        label(m_panel, QStringLiteral("Label5"), QStringLiteral("Телефон:"), {88, 216}, plain, Green);
+    m_phoneLabel = label(m_panel, QStringLiteral("tellabel"), Design, {88, 240}, plain, text);
 
     // The links change colour under the mouse and, not being move surfaces, never move the window.
     auto link = [&](const QString& name, int top) {
-        auto* control = new HoverLabel(Design, Panel1);
+        auto* control = new HoverLabel(Design, m_panel);
         control->setObjectName(name);
         control->setFont(plain);
         control->setColours(Qt::black, LinkBlue);
@@ -61,39 +66,40 @@ AuthorWindow::AuthorWindow(const Dependencies& deps, QWidget* parent)
         control->adjustSize();
         return control;
     };
-    saitlabel = link(QStringLiteral("saitlabel"), 128);
-    emlabel = link(QStringLiteral("emlabel"), 184);
+    m_siteLink = link(QStringLiteral("saitlabel"), 128);
+    m_emailLink = link(QStringLiteral("emlabel"), 184);
 
-    Image1 = new QLabel(Panel1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(352, 56, PhotoSide, PhotoSide);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_photo = new QLabel(m_panel);
+    m_photo->setObjectName(QStringLiteral("Image1"));
+    m_photo->setGeometry(352, 56, PhotoSide, PhotoSide);
+    m_photo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    for (QWidget* surface : std::initializer_list<QWidget*>{Panel1, Panel2, Image1, Label2, authorlabel,
-                                                            Label3, Label4, Label5, tellabel})
+    for (QWidget* surface :
+         std::initializer_list<QWidget*>{m_panel, m_sideStrip, m_photo, m_authorCaption, m_authorLabel,
+                                         m_siteCaption, m_emailCaption, m_phoneCaption, m_phoneLabel})
         addMoveSurface(surface);
-    connect(SpeedButton1, &QToolButton::clicked, this, &AuthorWindow::SpeedButton1Click);
-    connect(saitlabel, &HoverLabel::clicked, this, &AuthorWindow::saitlabelClick);
-    connect(emlabel, &HoverLabel::clicked, this, &AuthorWindow::emlabelClick);
+    connectCommand(m_deps.errors, m_closeButton, &QToolButton::clicked, this, &QWidget::close);
+    connectCommand(m_deps.errors, m_siteLink, &HoverLabel::clicked, this, &AuthorWindow::openSite);
+    connectCommand(m_deps.errors, m_emailLink, &HoverLabel::clicked, this, &AuthorWindow::writeEmail);
 }
 
 void AuthorWindow::showEvent(QShowEvent* event)
 {
     ToolWindow::showEvent(event); // the fade starts first
-    FormShow();
+    showPhase();
 }
 
-void AuthorWindow::FormShow()
+void AuthorWindow::showPhase()
 {
-    const EditionSettings& settings = m_deps.state.Settings;
-    setCaption(authorlabel, settings.authorName);
-    setCaption(saitlabel, settings.site);
-    setCaption(emlabel, settings.email);
-    setCaption(tellabel, settings.phone);
-    Image1->clear();
+    const EditionSettings& settings = m_deps.edition.settings;
+    setCaption(m_authorLabel, settings.authorName);
+    setCaption(m_siteLink, settings.site);
+    setCaption(m_emailLink, settings.email);
+    setCaption(m_phoneLabel, settings.phone);
+    m_photo->clear();
     if (settings.hasPhoto)
         guarded(m_deps.errors,
-                [this] { showPhoto(m_deps.state.Workspace + u'/' + edition::workspace::Photo); });
+                [this] { showPhoto(m_deps.edition.workspace + u'/' + edition::workspace::Photo); });
 }
 
 // The photo at its own size from the top left corner; what lies beyond the area is cut off.
@@ -105,23 +111,18 @@ void AuthorWindow::showPhoto(const QString& path)
         throw Error(QStringLiteral("Не удалось показать фотографию автора %1 (%2).")
                         .arg(QDir::toNativeSeparators(path), reason));
     }
-    Image1->setPixmap(QPixmap::fromImage(
+    m_photo->setPixmap(QPixmap::fromImage(
         photo.copy(0, 0, std::min(photo.width(), PhotoSide), std::min(photo.height(), PhotoSide))));
 }
 
-void AuthorWindow::SpeedButton1Click()
+void AuthorWindow::openSite()
 {
-    close();
+    m_deps.desktop.openUrl(m_deps.edition.settings.site);
 }
 
-void AuthorWindow::saitlabelClick()
+void AuthorWindow::writeEmail()
 {
-    m_deps.desktop.openUrl(m_deps.state.Settings.site);
-}
-
-void AuthorWindow::emlabelClick()
-{
-    m_deps.desktop.openUrl(QStringLiteral("mailto:") + m_deps.state.Settings.email);
+    m_deps.desktop.openUrl(QStringLiteral("mailto:") + m_deps.edition.settings.email);
 }
 
 } // namespace kvq

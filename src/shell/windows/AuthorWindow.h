@@ -10,7 +10,7 @@ namespace kvq {
 class DesktopServices;
 class ErrorReporter;
 class HoverLabel;
-struct RunState;
+struct Edition;
 
 // The author window: who wrote the edition, their site, mail address and telephone, and their photo
 // when the edition has one. The site and the address are links to the desktop's handlers.
@@ -18,7 +18,7 @@ class AuthorWindow : public ToolWindow {
     Q_OBJECT
 public:
     struct Dependencies {
-        const RunState& state;
+        const Edition& edition;
         DesktopServices& desktop;
         ErrorReporter& errors;
     };
@@ -26,32 +26,30 @@ public:
 
     static constexpr int PhotoSide = 200;
 
-    void SpeedButton1Click();
-    void saitlabelClick();
-    void emlabelClick();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void openSite();
+    void writeEmail();
     // Every showing puts the edition's values in again and reads the photo anew.
-    void FormShow();
+    void showPhase();
     void showPhoto(const QString& path);
 
     Dependencies m_deps;
 
-    QWidget* Panel1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* authorlabel = nullptr;
-    QLabel* Label3 = nullptr;
-    HoverLabel* saitlabel = nullptr;
-    QLabel* Label4 = nullptr;
-    HoverLabel* emlabel = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* tellabel = nullptr;
-    QLabel* Image1 = nullptr;
+    QWidget* m_panel = nullptr;
+    QWidget* m_sideStrip = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    QLabel* m_authorCaption = nullptr;
+    QLabel* m_authorLabel = nullptr;
+    QLabel* m_siteCaption = nullptr;
+    HoverLabel* m_siteLink = nullptr;
+    QLabel* m_emailCaption = nullptr;
+    HoverLabel* m_emailLink = nullptr;
+    QLabel* m_phoneCaption = nullptr;
+    QLabel* m_phoneLabel = nullptr;
+    QLabel* m_photo = nullptr;
 };
 
 } // namespace kvq

@@ -6,10 +6,11 @@
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/FileAttributes.h"
 #include "core/platform/JpegDecoder.h"
-#include "core/state/RunState.h"
+#include "core/state/Edition.h"
 #include "core/storage/StreamExtraction.h"
 #include "core/storage/Workspace.h"
 #include "shell/widgets/ControlBuilders.h"
+#include "shell/widgets/GuardedCommands.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,56 +48,52 @@ QPixmap greetingPicture()
 GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
     : ToolWindow({QStringLiteral("Мультимедийное приветствие"), QColor(222, 233, 248), QSize(423, 245), false,
                   std::nullopt},
-                 parent),
-      m_state(deps.state), m_errors(deps.errors), m_audio(deps.audio), m_video(deps.video),
-      m_control(GreetingControl::kindOf(deps.state.Settings.greetingKind), deps.audio, deps.video)
+                 deps.errors, parent),
+      m_edition(deps.edition), m_errors(deps.errors), m_audio(deps.audio), m_video(deps.video),
+      m_control(GreetingControl::kindOf(deps.edition.settings.greetingKind), deps.audio, deps.video)
 {
-    Panel1 = controls::panel(client(), QStringLiteral("Panel1"), Qt::white, client()->rect());
-    Panel2 =
-        controls::panel(Panel1, QStringLiteral("Panel2"), QColor(47, 111, 208), {0, 0, Panel1->width(), 35});
-    closebut = pictureButton(Panel2, "closebut", "close", {384, 1, 33, 33});
-    Label1 = controls::label(Panel2, QStringLiteral("Label1"), {}, {8, 8},
-                             controls::face(QStringLiteral("Tahoma"), 13), Qt::white);
+    m_panel = controls::panel(client(), QStringLiteral("Panel1"), Qt::white, client()->rect());
+    m_titleStrip = controls::panel(m_panel, QStringLiteral("Panel2"), QColor(47, 111, 208),
+                                   {0, 0, m_panel->width(), 35});
+    m_closeButton = pictureButton(m_titleStrip, "closebut", "close", {384, 1, 33, 33});
+    m_caption = controls::label(m_titleStrip, QStringLiteral("Label1"), {}, {8, 8},
+                                controls::face(QStringLiteral("Tahoma"), 13), Qt::white);
 
-    playbut = pictureButton(Panel1, "playbut", "play", {56, 204, 25, 25});
-    pausebut = pictureButton(Panel1, "pausebut", "pause", {98, 204, 25, 25});
-    stopbut = pictureButton(Panel1, "stopbut", "stop", {138, 204, 25, 25});
-    micrim = new QLabel(Panel1);
-    micrim->setGeometry(24, 40, 113, 113);
-    micrim->setPixmap(greetingPicture());
-    Flash1 = deps.videoView;
-    Flash1->setParent(Panel1);
-    Flash1->setGeometry(367, 0, 138, 80);
-    trbar = new QSlider(Qt::Horizontal, Panel1);
-    trbar->setGeometry(47, 164, 330, 27);
-    trbar->setTickPosition(QSlider::TicksBelow);
-    trbar->setTickInterval(50);
-    trbar->setRange(0, m_control.barMaximum());
-    trbar->setValue(0);
-    for (QWidget* hidden :
-         {static_cast<QWidget*>(playbut), static_cast<QWidget*>(pausebut), static_cast<QWidget*>(stopbut),
-          static_cast<QWidget*>(micrim), Flash1, static_cast<QWidget*>(trbar)})
+    m_playButton = pictureButton(m_panel, "playbut", "play", {56, 204, 25, 25});
+    m_pauseButton = pictureButton(m_panel, "pausebut", "pause", {98, 204, 25, 25});
+    m_stopButton = pictureButton(m_panel, "stopbut", "stop", {138, 204, 25, 25});
+    m_picture = new QLabel(m_panel);
+    m_picture->setGeometry(24, 40, 113, 113);
+    m_picture->setPixmap(greetingPicture());
+    m_videoView = deps.videoView;
+    m_videoView->setParent(m_panel);
+    m_videoView->setGeometry(367, 0, 138, 80);
+    m_positionBar = new QSlider(Qt::Horizontal, m_panel);
+    m_positionBar->setGeometry(47, 164, 330, 27);
+    m_positionBar->setTickPosition(QSlider::TicksBelow);
+    m_positionBar->setTickInterval(50);
+    m_positionBar->setRange(0, m_control.barMaximum());
+    m_positionBar->setValue(0);
+    for (QWidget* hidden : {static_cast<QWidget*>(m_playButton), static_cast<QWidget*>(m_pauseButton),
+                            static_cast<QWidget*>(m_stopButton), static_cast<QWidget*>(m_picture),
+                            m_videoView, static_cast<QWidget*>(m_positionBar)})
         hidden->hide();
 
-    for (QWidget* surface : {Panel1, Panel2, static_cast<QWidget*>(Label1), static_cast<QWidget*>(micrim)})
+    for (QWidget* surface :
+         {m_panel, m_titleStrip, static_cast<QWidget*>(m_caption), static_cast<QWidget*>(m_picture)})
         addMoveSurface(surface);
 
-    connect(closebut, &QToolButton::clicked, this, [this] { guard(&GreetingWindow::closebutClick); });
-    connect(playbut, &QToolButton::clicked, this, [this] { guard(&GreetingWindow::playbutClick); });
-    connect(pausebut, &QToolButton::clicked, this, [this] { guard(&GreetingWindow::pausebutClick); });
-    connect(stopbut, &QToolButton::clicked, this, [this] { guard(&GreetingWindow::stopbutClick); });
+    connectCommand(m_errors, m_closeButton, &QToolButton::clicked, this, &GreetingWindow::closeGreeting);
+    connectCommand(m_errors, m_playButton, &QToolButton::clicked, this, &GreetingWindow::play);
+    connectCommand(m_errors, m_pauseButton, &QToolButton::clicked, this, &GreetingWindow::pause);
+    connectCommand(m_errors, m_stopButton, &QToolButton::clicked, this, &GreetingWindow::stop);
     // The bar and the control's model of it follow each other; the control decides whether a
     // change moves the player.
-    connect(trbar, &QSlider::valueChanged, this,
-            [this](int value) { guarded(m_errors, [this, value] { m_control.moveBar(value); }); });
-    connect(&m_control, &GreetingControl::barPositionChanged, trbar, &QSlider::setValue);
-    connect(&m_control, &GreetingControl::barMaximumChanged, trbar,
-            [this](int maximum) { trbar->setMaximum(maximum); });
-}
-
-void GreetingWindow::guard(void (GreetingWindow::*handler)())
-{
-    guarded(m_errors, [this, handler] { (this->*handler)(); });
+    connectCommand(m_errors, m_positionBar, &QSlider::valueChanged, this,
+                   [this](int value) { m_control.moveBar(value); });
+    connect(&m_control, &GreetingControl::barPositionChanged, m_positionBar, &QSlider::setValue);
+    connect(&m_control, &GreetingControl::barMaximumChanged, m_positionBar,
+            [this](int maximum) { m_positionBar->setMaximum(maximum); });
 }
 
 void GreetingWindow::setVisible(bool visible)
@@ -108,7 +105,7 @@ void GreetingWindow::setVisible(bool visible)
     // The show handling runs before the window appears, so that it is centred at its final size,
     // and a greeting that cannot be found never shows a window at all.
     m_closeRequested = false;
-    guarded(m_errors, [this] { FormShow(); });
+    guarded(m_errors, [this] { showPhase(); });
     if (!m_closeRequested)
         ToolWindow::setVisible(true);
 }
@@ -120,18 +117,18 @@ void GreetingWindow::closeWindow()
         hide();
 }
 
-void GreetingWindow::FormShow()
+void GreetingWindow::showPhase()
 {
-    const EditionSettings& settings = m_state.Settings;
+    const EditionSettings& settings = m_edition.settings;
     if (!settings.hasGreeting) {
         closeWindow();
         return;
     }
-    if (GreetingPrepared)
+    if (m_prepared)
         return;
     m_control.setKind(GreetingControl::kindOf(settings.greetingKind));
-    Label1->setText(settings.greetingText);
-    Label1->adjustSize();
+    m_caption->setText(settings.greetingText);
+    m_caption->adjustSize();
     if (m_control.kind() == GreetingControl::Kind::Video)
         prepareVideo();
     if (m_control.kind() == GreetingControl::Kind::Audio)
@@ -140,13 +137,13 @@ void GreetingWindow::FormShow()
 
 bool GreetingWindow::extractGreeting(const QString& stream, const QString& missingMessage)
 {
-    const QString target = m_state.Workspace + u'/' + stream;
-    if (extractStream(m_state.Workspace + u'/' + edition::workspace::Storage, stream, target)) {
+    const QString target = m_edition.workspace + u'/' + stream;
+    if (extractStream(m_edition.workspace + u'/' + edition::workspace::Storage, stream, target)) {
         platform::setFileAttributes(target, platform::FileAttribute::Hidden);
         return true;
     }
     // The close phase's folder steps. The folder still holds the book's storage, so it stays.
-    removeWorkspaceFolder(m_state.Workspace);
+    removeWorkspaceFolder(m_edition.workspace);
     QMessageBox::information(this, QApplication::applicationDisplayName(), missingMessage);
     closeWindow();
     return false;
@@ -157,9 +154,9 @@ void GreetingWindow::resizeWindow(QSize outer)
     setFixedSize(outer);
     client()->setGeometry(FrameWidth, FrameWidth, outer.width() - 2 * FrameWidth,
                           outer.height() - 2 * FrameWidth);
-    Panel1->setGeometry(client()->rect());
-    Panel2->setGeometry(0, 0, Panel1->width(), Panel2->height());
-    closebut->move(outer.width() - closebut->width() - 6, closebut->y());
+    m_panel->setGeometry(client()->rect());
+    m_titleStrip->setGeometry(0, 0, m_panel->width(), m_titleStrip->height());
+    m_closeButton->move(outer.width() - m_closeButton->width() - 6, m_closeButton->y());
 }
 
 void GreetingWindow::prepareVideo()
@@ -167,23 +164,23 @@ void GreetingWindow::prepareVideo()
     if (!extractGreeting(edition::VideoStream, QStringLiteral("Не найдено видео-приветствие")))
         return;
     resizeWindow(VideoSize);
-    for (QWidget* w : {Flash1, static_cast<QWidget*>(trbar), static_cast<QWidget*>(playbut),
-                       static_cast<QWidget*>(pausebut), static_cast<QWidget*>(stopbut)})
+    for (QWidget* w : {m_videoView, static_cast<QWidget*>(m_positionBar), static_cast<QWidget*>(m_playButton),
+                       static_cast<QWidget*>(m_pauseButton), static_cast<QWidget*>(m_stopButton)})
         w->show();
-    m_video.loadMovie(m_state.Workspace + u'/' + edition::VideoStream);
+    m_video.loadMovie(m_edition.workspace + u'/' + edition::VideoStream);
     m_control.setBarMaximum(m_video.totalFrames());
     m_video.stop();
-    Flash1->setGeometry(15, Panel2->height() + 10, 800, 600);
-    trbar->setGeometry(Flash1->x() - 5, Flash1->y() + Flash1->height() + 15, Flash1->width(),
-                       trbar->height());
+    m_videoView->setGeometry(15, m_titleStrip->height() + 10, 800, 600);
+    m_positionBar->setGeometry(m_videoView->x() - 5, m_videoView->y() + m_videoView->height() + 15,
+                               m_videoView->width(), m_positionBar->height());
     m_control.attachBarHandler();
-    playbut->move(trbar->x(), playbut->y());
-    pausebut->move(playbut->x() + 31, pausebut->y());
-    stopbut->move(pausebut->x() + 31, stopbut->y());
-    const int buttonsTop = trbar->y() + trbar->height() + 3;
-    for (QToolButton* b : {playbut, pausebut, stopbut})
+    m_playButton->move(m_positionBar->x(), m_playButton->y());
+    m_pauseButton->move(m_playButton->x() + 31, m_pauseButton->y());
+    m_stopButton->move(m_pauseButton->x() + 31, m_stopButton->y());
+    const int buttonsTop = m_positionBar->y() + m_positionBar->height() + 3;
+    for (QToolButton* b : {m_playButton, m_pauseButton, m_stopButton})
         b->move(b->x(), buttonsTop);
-    GreetingPrepared = true;
+    m_prepared = true;
 }
 
 void GreetingWindow::prepareAudio()
@@ -191,50 +188,50 @@ void GreetingWindow::prepareAudio()
     if (!extractGreeting(edition::AudioStream, QStringLiteral("Не найдено аудио-приветствие")))
         return;
     resizeWindow(AudioSize);
-    for (QToolButton* b : {playbut, pausebut, stopbut})
+    for (QToolButton* b : {m_playButton, m_pauseButton, m_stopButton})
         b->show();
-    playbut->move(trbar->x(), playbut->y());
-    pausebut->move(playbut->x() + 31, pausebut->y());
-    stopbut->move(pausebut->x() + 31, stopbut->y());
-    micrim->show();
-    micrim->move(micrim->x(), 40);
-    trbar->move(47, micrim->y() + micrim->height() + 10);
-    micrim->move(trbar->x() - 23, micrim->y());
-    const int buttonsTop = trbar->y() + trbar->height() + 3;
-    for (QToolButton* b : {playbut, pausebut, stopbut})
+    m_playButton->move(m_positionBar->x(), m_playButton->y());
+    m_pauseButton->move(m_playButton->x() + 31, m_pauseButton->y());
+    m_stopButton->move(m_pauseButton->x() + 31, m_stopButton->y());
+    m_picture->show();
+    m_picture->move(m_picture->x(), 40);
+    m_positionBar->move(47, m_picture->y() + m_picture->height() + 10);
+    m_picture->move(m_positionBar->x() - 23, m_picture->y());
+    const int buttonsTop = m_positionBar->y() + m_positionBar->height() + 3;
+    for (QToolButton* b : {m_playButton, m_pauseButton, m_stopButton})
         b->move(b->x(), buttonsTop);
-    m_audio.open(m_state.Workspace + u'/' + edition::AudioStream);
+    m_audio.open(m_edition.workspace + u'/' + edition::AudioStream);
     m_audio.stop();
-    trbar->show();
+    m_positionBar->show();
     const qint64 length = std::min<qint64>(m_audio.length(), std::numeric_limits<int>::max());
     m_control.setBarMaximum(static_cast<int>(length));
     m_control.attachBarHandler();
-    GreetingPrepared = true;
+    m_prepared = true;
 }
 
-void GreetingWindow::playbutClick()
+void GreetingWindow::play()
 {
     m_control.play();
 }
 
-void GreetingWindow::pausebutClick()
+void GreetingWindow::pause()
 {
     m_control.pause();
 }
 
-void GreetingWindow::stopbutClick()
+void GreetingWindow::stop()
 {
     m_control.stop();
 }
 
-void GreetingWindow::closebutClick()
+void GreetingWindow::closeGreeting()
 {
     m_control.windowClosed();
     if (m_control.kind() == GreetingControl::Kind::Video)
-        Flash1->show();
+        m_videoView->show();
     if (m_control.kind() != GreetingControl::Kind::None) {
-        for (QWidget* w : {static_cast<QWidget*>(trbar), static_cast<QWidget*>(playbut),
-                           static_cast<QWidget*>(pausebut), static_cast<QWidget*>(stopbut)})
+        for (QWidget* w : {static_cast<QWidget*>(m_positionBar), static_cast<QWidget*>(m_playButton),
+                           static_cast<QWidget*>(m_pauseButton), static_cast<QWidget*>(m_stopButton)})
             w->show();
     }
     hide();

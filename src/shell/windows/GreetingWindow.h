@@ -12,7 +12,7 @@ namespace kvq {
 class AudioPlayer;
 class ErrorReporter;
 class VideoPlayer;
-struct RunState;
+struct Edition;
 
 // The multimedia greeting window: the edition's audio or video greeting with play, pause and stop
 // buttons and a position bar. Shown without blocking the main window. The first show that finds the
@@ -22,7 +22,7 @@ class GreetingWindow : public ToolWindow {
     Q_OBJECT
 public:
     struct Dependencies {
-        const RunState& state;
+        const Edition& edition;
         ErrorReporter& errors;
         AudioPlayer& audio;
         VideoPlayer& video;
@@ -34,46 +34,55 @@ public:
     static constexpr QSize AudioSize{435, 280};
     static constexpr QSize VideoSize{830, 730};
 
-    // Runs each time the window is about to be shown; it may decide the window stays closed.
-    void FormShow();
-    void closebutClick();
-    void playbutClick();
-    void pausebutClick();
-    void stopbutClick();
     // At the main window's close, before the greeting's file is deleted.
     void stopGreeting();
 
-    bool greetingPrepared() const { return GreetingPrepared; }
+    bool greetingPrepared() const { return m_prepared; }
     GreetingControl& control() { return m_control; }
 
     void setVisible(bool visible) override;
 
-    QWidget* Panel1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QToolButton* closebut = nullptr;
-    QLabel* Label1 = nullptr;
-    QToolButton* playbut = nullptr;
-    QToolButton* pausebut = nullptr;
-    QToolButton* stopbut = nullptr;
-    QLabel* micrim = nullptr;
-    QWidget* Flash1 = nullptr;
-    QSlider* trbar = nullptr;
+    // The window's controls, as its layout places them.
+    QLabel* caption() const { return m_caption; }
+    QToolButton* closeButton() const { return m_closeButton; }
+    QToolButton* playButton() const { return m_playButton; }
+    QToolButton* pauseButton() const { return m_pauseButton; }
+    QToolButton* stopButton() const { return m_stopButton; }
+    QLabel* picture() const { return m_picture; }
+    QWidget* videoView() const { return m_videoView; }
+    QSlider* positionBar() const { return m_positionBar; }
 
 private:
+    // Runs each time the window is about to be shown; it may decide the window stays closed.
+    void showPhase();
+    void closeGreeting();
+    void play();
+    void pause();
+    void stop();
     void prepareVideo();
     void prepareAudio();
     // Unpacks one greeting stream into the workspace; false, after the message, when the book lacks it.
     bool extractGreeting(const QString& stream, const QString& missingMessage);
     void resizeWindow(QSize outer);
     void closeWindow();
-    void guard(void (GreetingWindow::*handler)());
 
-    const RunState& m_state;
+    const Edition& m_edition;
     ErrorReporter& m_errors;
     AudioPlayer& m_audio;
     VideoPlayer& m_video;
     GreetingControl m_control;
-    bool GreetingPrepared = false;
+    bool m_prepared = false;
+
+    QWidget* m_panel = nullptr;
+    QWidget* m_titleStrip = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    QLabel* m_caption = nullptr;
+    QToolButton* m_playButton = nullptr;
+    QToolButton* m_pauseButton = nullptr;
+    QToolButton* m_stopButton = nullptr;
+    QLabel* m_picture = nullptr;
+    QWidget* m_videoView = nullptr;
+    QSlider* m_positionBar = nullptr;
     // Set by a show handling that ends with the window closed.
     bool m_closeRequested = false;
 };

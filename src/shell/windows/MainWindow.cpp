@@ -5,10 +5,12 @@
 #include "core/office/OfficeAttachments.h"
 #include "core/platform/ProcessLauncher.h"
 #include "core/state/ReaderState.h"
+#include "core/state/ReadingState.h"
 #include "core/viewer/NavigationHandler.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/web/WebViewAdapter.h"
 #include "shell/widgets/ControlBuilders.h"
+#include "shell/widgets/GuardedCommands.h"
 #include "shell/widgets/HoverLabel.h"
 #include "shell/widgets/LogoImage.h"
 #include "shell/windows/AuthorWindow.h"
@@ -73,7 +75,9 @@ MainWindow::MainWindow(const Dependencies& deps)
     setFont(face(QStringLiteral("MS Sans Serif"), 11));
     buildControls();
     buildMenus();
-    FormCreate();
+    // The name label follows the reader's name wherever it is set: the create phase, the name dialog.
+    connect(&m_deps.reading, &ReadingState::readerNameChanged, this, &MainWindow::showReaderName);
+    createPhase();
 }
 
 MainWindow::~MainWindow()
@@ -92,132 +96,141 @@ void MainWindow::buildControls()
     const QString tahoma = QStringLiteral("Tahoma");
     const QString verdana = QStringLiteral("Verdana");
     // Panels are placed by layoutPanels(); the controls on them at their design places.
-    toppanel = controls::panel(this, QStringLiteral("toppanel"), Green, {});
-    proektname = label<QLabel>(toppanel, QStringLiteral("proektname"), QStringLiteral("Kavquill Book"),
-                               {8, 8}, face(tahoma, 15, true), Qt::white);
-    minbut = pictureButton(toppanel, QStringLiteral("minbut"), QStringLiteral(":/pictures/minimise.svg"),
-                           {20, 20}, {832, 3, 30, 30}, QStringLiteral("Свернуть"));
-    closebut = pictureButton(toppanel, QStringLiteral("closebut"), QStringLiteral(":/pictures/close.svg"),
-                             {20, 20}, {872, 3, 30, 30}, QStringLiteral("Выйти из Kavquill"));
-    topbut = stripButton(toppanel, QStringLiteral("topbut"), PanelToggles::Hide, {0, 32, 273, 15},
-                         face(verdana, 9), QColor(252, 255, 242));
+    m_topPanel = controls::panel(this, QStringLiteral("toppanel"), Green, {});
+    m_titleLabel = label<QLabel>(m_topPanel, QStringLiteral("proektname"), QStringLiteral("Kavquill Book"),
+                                 {8, 8}, face(tahoma, 15, true), Qt::white);
+    m_minimiseButton =
+        pictureButton(m_topPanel, QStringLiteral("minbut"), QStringLiteral(":/pictures/minimise.svg"),
+                      {20, 20}, {832, 3, 30, 30}, QStringLiteral("Свернуть"));
+    m_closeButton =
+        pictureButton(m_topPanel, QStringLiteral("closebut"), QStringLiteral(":/pictures/close.svg"),
+                      {20, 20}, {872, 3, 30, 30}, QStringLiteral("Выйти из Kavquill"));
+    m_topToggle = stripButton(m_topPanel, QStringLiteral("topbut"), PanelToggles::Hide, {0, 32, 273, 15},
+                              face(verdana, 9), QColor(252, 255, 242));
 
     const QColor windowText = palette().color(QPalette::Active, QPalette::Text);
-    nizpanel = controls::panel(this, QStringLiteral("nizpanel"), Qt::white, {});
-    nizbut = stripButton(nizpanel, QStringLiteral("nizbut"), PanelToggles::Hide, {0, -3, 953, 15},
-                         face(verdana, 9), QColor(202, 202, 202));
-    rebr1 = label<QLabel>(nizpanel, QStringLiteral("rebr1"), QStringLiteral("rebr1"), {16, 24},
-                          face(tahoma, 13, true), Qt::black);
-    rebr2 = label<QLabel>(nizpanel, QStringLiteral("rebr2"), QStringLiteral("rebr2"), {16, 40},
-                          face(tahoma, 13), windowText);
-    rebr3 = label<QLabel>(nizpanel, QStringLiteral("rebr3"), QStringLiteral("rebr3"), {16, 56},
-                          face(tahoma, 13), windowText);
-    rebr4 = label<HoverLabel>(nizpanel, QStringLiteral("rebr4"), QStringLiteral("rebr4"), {16, 74},
-                              face(tahoma, 13), Grey);
-    rebr4->setColours(Grey, Green);
-    logoimage = new LogoImage(nizpanel);
-    logoimage->setObjectName(QStringLiteral("logoimage"));
-    logoimage->setGeometry(848, 32, 97, 57);
-    logoimage->setToolTip(QStringLiteral("На сайт Kavquill"));
+    m_bottomPanel = controls::panel(this, QStringLiteral("nizpanel"), Qt::white, {});
+    m_bottomToggle = stripButton(m_bottomPanel, QStringLiteral("nizbut"), PanelToggles::Hide,
+                                 {0, -3, 953, 15}, face(verdana, 9), QColor(202, 202, 202));
+    m_advertHeading = label<QLabel>(m_bottomPanel, QStringLiteral("rebr1"), QStringLiteral("rebr1"), {16, 24},
+                                    face(tahoma, 13, true), Qt::black);
+    m_advertLine1 = label<QLabel>(m_bottomPanel, QStringLiteral("rebr2"), QStringLiteral("rebr2"), {16, 40},
+                                  face(tahoma, 13), windowText);
+    m_advertLine2 = label<QLabel>(m_bottomPanel, QStringLiteral("rebr3"), QStringLiteral("rebr3"), {16, 56},
+                                  face(tahoma, 13), windowText);
+    m_advertLink = label<HoverLabel>(m_bottomPanel, QStringLiteral("rebr4"), QStringLiteral("rebr4"),
+                                     {16, 74}, face(tahoma, 13), Grey);
+    m_advertLink->setColours(Grey, Green);
+    m_logo = new LogoImage(m_bottomPanel);
+    m_logo->setObjectName(QStringLiteral("logoimage"));
+    m_logo->setGeometry(848, 32, 97, 57);
+    m_logo->setToolTip(QStringLiteral("На сайт Kavquill"));
     if (QFile logo(QStringLiteral(":/pictures/logo.jpg")); logo.open(QIODevice::ReadOnly))
-        logoimage->setJpeg(logo.readAll());
+        m_logo->setJpeg(logo.readAll());
 
-    leftpanel = controls::panel(this, QStringLiteral("leftpanel"), Qt::white, {});
-    leftpanel2 = stripButton(leftpanel, QStringLiteral("leftpanel2"), QStringLiteral("<-"), {79, 0, 18, 505},
-                             face(tahoma, 8, true), Grey);
-    Label1 = label<QLabel>(leftpanel, QStringLiteral("Label1"), QStringLiteral("Ваше имя:"), {8, 8},
-                           face(tahoma, 11), Qt::black);
-    userlabel = label<HoverLabel>(leftpanel, QStringLiteral("userlabel"), QStringLiteral("Пользователь"),
-                                  {8, 24}, face(tahoma, 11), Qt::black);
-    userlabel->setColours(Qt::black, LinkBlue);
+    m_leftPanel = controls::panel(this, QStringLiteral("leftpanel"), Qt::white, {});
+    m_leftToggle = stripButton(m_leftPanel, QStringLiteral("leftpanel2"), QStringLiteral("<-"),
+                               {79, 0, 18, 505}, face(tahoma, 8, true), Grey);
+    m_nameCaption = label<QLabel>(m_leftPanel, QStringLiteral("Label1"), QStringLiteral("Ваше имя:"), {8, 8},
+                                  face(tahoma, 11), Qt::black);
+    m_readerNameLabel =
+        label<HoverLabel>(m_leftPanel, QStringLiteral("userlabel"), QStringLiteral("Пользователь"), {8, 24},
+                          face(tahoma, 11), Qt::black);
+    m_readerNameLabel->setColours(Qt::black, LinkBlue);
     const QSize icon(38, 38);
     auto feature = [&](const char* name, const char* picture, int designTop, const QString& hint) {
-        return pictureButton(leftpanel, QString::fromLatin1(name),
+        return pictureButton(m_leftPanel, QString::fromLatin1(name),
                              QStringLiteral(":/pictures/%1.svg").arg(QString::fromLatin1(picture)), icon,
                              {5, designTop, 49, 49}, hint);
     };
-    authorbut = feature("authorbut", "author", 48, QStringLiteral("Информация об авторе"));
-    mult = feature("mult", "greeting", 120, QStringLiteral("Мультимедийное приложение"));
-    memobut = feature("memobut", "notes", 192, QStringLiteral("Заметки"));
-    wordbut = feature("wordbut", "word", 264, {});
-    excelbut = feature("excelbut", "excel", 336, {});
-    webbut = feature("webbut", "web", 408, QStringLiteral("///"));
-    for (QToolButton* disabledAtFirst : {mult, wordbut, excelbut})
+    m_authorButton = feature("authorbut", "author", 48, QStringLiteral("Информация об авторе"));
+    m_greetingButton = feature("mult", "greeting", 120, QStringLiteral("Мультимедийное приложение"));
+    m_notesButton = feature("memobut", "notes", 192, QStringLiteral("Заметки"));
+    m_wordButton = feature("wordbut", "word", 264, {});
+    m_excelButton = feature("excelbut", "excel", 336, {});
+    m_webButton = feature("webbut", "web", 408, QStringLiteral("///"));
+    for (QToolButton* disabledAtFirst : {m_greetingButton, m_wordButton, m_excelButton})
         disabledAtFirst->setEnabled(false);
 
-    wb = new QWebEngineView(this);
-    wb->setObjectName(QStringLiteral("wb"));
-    m_view = new WebViewAdapter(*wb, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
+    m_engineView = new QWebEngineView(this);
+    m_engineView->setObjectName(QStringLiteral("wb"));
+    m_view = new WebViewAdapter(*m_engineView, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
 
-    connect(minbut, &QToolButton::clicked, this, &minimiseShell);
-    connect(closebut, &QToolButton::clicked, this, &QWidget::close);
-    connect(topbut, &QToolButton::clicked, this, &MainWindow::topbutClick);
-    connect(nizbut, &QToolButton::clicked, this, &MainWindow::nizbutClick);
-    connect(leftpanel2, &QToolButton::clicked, this, &MainWindow::leftpanel2Click);
-    connect(rebr4, &HoverLabel::clicked, this, &MainWindow::rebr4Click);
-    connect(logoimage, &LogoImage::clicked, this, &MainWindow::logoimageClick);
-    connect(userlabel, &HoverLabel::clicked, this, &MainWindow::userlabelClick);
-    connect(authorbut, &QToolButton::clicked, this, &MainWindow::authorbutClick);
-    connect(mult, &QToolButton::clicked, this, &MainWindow::multClick);
-    connect(memobut, &QToolButton::clicked, this, &MainWindow::memobutClick);
-    connect(webbut, &QToolButton::clicked, this, &MainWindow::webbutClick);
-    connect(wordbut, &QToolButton::clicked, this, &MainWindow::openWord);
-    connect(excelbut, &QToolButton::clicked, this, &MainWindow::openExcel);
+    ErrorReporter& errors = m_deps.app;
+    connectCommand(errors, m_minimiseButton, &QToolButton::clicked, this, &minimiseShell);
+    connectCommand(errors, m_closeButton, &QToolButton::clicked, this, &QWidget::close);
+    connectCommand(errors, m_topToggle, &QToolButton::clicked, this, &MainWindow::toggleTopPanel);
+    connectCommand(errors, m_bottomToggle, &QToolButton::clicked, this, &MainWindow::toggleBottomPanel);
+    connectCommand(errors, m_leftToggle, &QToolButton::clicked, this, &MainWindow::toggleLeftPanel);
+    connectCommand(errors, m_advertLink, &HoverLabel::clicked, this, &MainWindow::openAdvertLink);
+    connectCommand(errors, m_logo, &LogoImage::clicked, this, &MainWindow::openPartnerSite);
+    connectCommand(errors, m_readerNameLabel, &HoverLabel::clicked, this, &MainWindow::askReaderName);
+    connectCommand(errors, m_authorButton, &QToolButton::clicked, this, &MainWindow::openAuthor);
+    connectCommand(errors, m_greetingButton, &QToolButton::clicked, this, &MainWindow::openGreeting);
+    connectCommand(errors, m_notesButton, &QToolButton::clicked, this, &MainWindow::openNotes);
+    connectCommand(errors, m_webButton, &QToolButton::clicked, this, &MainWindow::showBrowserOrRestart);
+    connectCommand(errors, m_wordButton, &QToolButton::clicked, this, &MainWindow::openWord);
+    connectCommand(errors, m_excelButton, &QToolButton::clicked, this, &MainWindow::openExcel);
 
     // The title turns yellow while a mouse button is held on the bottom strip.
-    nizbut->installEventFilter(this);
-    toppanel->installEventFilter(this);
+    m_bottomToggle->installEventFilter(this);
+    m_topPanel->installEventFilter(this);
 }
 
 void MainWindow::buildMenus()
 {
-    PopupMenu1 = new QMenu(this);
-    N1 = PopupMenu1->addAction(PanelToggles::HideAll, this, &MainWindow::N1Click);
-    N1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    PopupMenu1->addSeparator();
-    N3 = PopupMenu1->addAction(QStringLiteral("заметки"), this, &MainWindow::N3Click);
-    N3->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    ErrorReporter& errors = m_deps.app;
+    m_panelMenu = new QMenu(this);
+    m_panelMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_hideAllAction = m_panelMenu->addAction(PanelToggles::HideAll);
+    m_hideAllAction->setObjectName(QStringLiteral("N1"));
+    m_hideAllAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    m_panelMenu->addSeparator();
+    m_notesAction = m_panelMenu->addAction(QStringLiteral("заметки"));
+    m_notesAction->setObjectName(QStringLiteral("N3"));
+    m_notesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
 
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    N4 = PopupMenu2->addAction(QStringLiteral("скопировать в \"заметки\""), this, &MainWindow::N4Click);
-    PopupMenu2->addSeparator();
-    N6 = PopupMenu2->addAction(QStringLiteral("установить закладку на текущей странице"), this,
-                               &MainWindow::N6Click);
-    N6->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
-    N1->setObjectName(QStringLiteral("N1"));
-    N3->setObjectName(QStringLiteral("N3"));
-    N4->setObjectName(QStringLiteral("N4"));
-    N6->setObjectName(QStringLiteral("N6"));
+    m_pageMenu = new QMenu(this);
+    m_pageMenu->setObjectName(QStringLiteral("PopupMenu2"));
+    m_copyToNotesAction = m_pageMenu->addAction(QStringLiteral("скопировать в \"заметки\""));
+    m_copyToNotesAction->setObjectName(QStringLiteral("N4"));
+    m_pageMenu->addSeparator();
+    m_bookmarkAction = m_pageMenu->addAction(QStringLiteral("установить закладку на текущей странице"));
+    m_bookmarkAction->setObjectName(QStringLiteral("N6"));
+    m_bookmarkAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+
+    connectCommand(errors, m_hideAllAction, &QAction::triggered, this, &MainWindow::toggleAllPanels);
+    connectCommand(errors, m_notesAction, &QAction::triggered, this, &MainWindow::openNotes);
+    connectCommand(errors, m_copyToNotesAction, &QAction::triggered, this, &MainWindow::copySelectionToNotes);
+    connectCommand(errors, m_bookmarkAction, &QAction::triggered, this, &MainWindow::setBookmark);
 
     // The shortcuts act from whichever control has the focus, the page included.
-    for (QAction* action : {N1, N3, N6}) {
+    for (QAction* action : {m_hideAllAction, m_notesAction, m_bookmarkAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
-    for (QWidget* owner :
-         std::initializer_list<QWidget*>{toppanel, nizpanel, leftpanel, nizbut, topbut, leftpanel2}) {
+    for (QWidget* owner : std::initializer_list<QWidget*>{m_topPanel, m_bottomPanel, m_leftPanel,
+                                                          m_bottomToggle, m_topToggle, m_leftToggle}) {
         owner->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(owner, &QWidget::customContextMenuRequested, this,
-                [this, owner](const QPoint& at) { PopupMenu1->popup(owner->mapToGlobal(at)); });
+        connectCommand(errors, owner, &QWidget::customContextMenuRequested, this,
+                       [this, owner](const QPoint& at) { m_panelMenu->popup(owner->mapToGlobal(at)); });
     }
-    connect(m_view, &WebViewAdapter::contextMenuRequested, this,
-            [this](const QPoint& globalAt) { PopupMenu2->popup(globalAt); });
+    connectCommand(errors, m_view, &WebViewAdapter::contextMenuRequested, this,
+                   [this](const QPoint& globalAt) { m_pageMenu->popup(globalAt); });
 }
 
 void MainWindow::layoutPanels()
 {
     const QRect inner = rect().adjusted(Frame, Frame, -Frame, -Frame);
     const PanelToggles::Look& look = m_panels.look();
-    toppanel->setGeometry(inner.left(), inner.top(), inner.width(), look.topHeight);
-    nizpanel->setGeometry(inner.left(), inner.bottom() - look.bottomHeight + 1, inner.width(),
-                          look.bottomHeight);
+    m_topPanel->setGeometry(inner.left(), inner.top(), inner.width(), look.topHeight);
+    m_bottomPanel->setGeometry(inner.left(), inner.bottom() - look.bottomHeight + 1, inner.width(),
+                               look.bottomHeight);
     const int middleTop = inner.top() + look.topHeight;
     const int middleHeight = std::max(0, inner.height() - look.topHeight - look.bottomHeight);
-    leftpanel->setGeometry(inner.left(), middleTop, look.leftWidth, middleHeight);
-    wb->setGeometry(inner.left() + look.leftWidth, middleTop, std::max(0, inner.width() - look.leftWidth),
-                    middleHeight);
+    m_leftPanel->setGeometry(inner.left(), middleTop, look.leftWidth, middleHeight);
+    m_engineView->setGeometry(inner.left() + look.leftWidth, middleTop,
+                              std::max(0, inner.width() - look.leftWidth), middleHeight);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event)
@@ -237,16 +250,16 @@ void MainWindow::showMessage(const QString& text)
 }
 
 // Create phase: runs once, while the window is made.
-void MainWindow::FormCreate()
+void MainWindow::createPhase()
 {
-    m_handler = std::make_unique<NavigationHandler>(
-        m_deps.resources, m_deps.state, [path = m_deps.executablePath] { return path; }, *m_view,
-        CommandClicks{
-            [this] { multClick(); },
-            // From the queue: their message boxes must not run inside the engine's callback.
-            [this] { QMetaObject::invokeMethod(this, &MainWindow::openWord, Qt::QueuedConnection); },
-            [this] { QMetaObject::invokeMethod(this, &MainWindow::openExcel, Qt::QueuedConnection); }});
-    m_view->setBeforeNavigate([this](QString& url, bool& cancel) { m_handler->beforeNavigate(url, cancel); });
+    m_navigation = std::make_unique<NavigationHandler>(
+        m_deps.resources, m_deps.reading, [path = m_deps.executablePath] { return path; }, *m_view,
+        CommandClicks{[this] { openGreeting(); },
+                      // From the queue: their message boxes must not run inside the engine's callback.
+                      [this] { queueCommand(&MainWindow::openWord); },
+                      [this] { queueCommand(&MainWindow::openExcel); }});
+    m_view->setBeforeNavigate(
+        [this](QString& url, bool& cancel) { m_navigation->beforeNavigate(url, cancel); });
 
     guarded(m_deps.app, [this] {
         if (m_deps.lifecycle.create(*this) == ShellLifecycle::CreateOutcome::SettingsMissing) {
@@ -258,19 +271,21 @@ void MainWindow::FormCreate()
 
 void MainWindow::showReaderName(const QString& name)
 {
-    userlabel->setText(name);
-    userlabel->adjustSize();
+    m_readerNameLabel->setText(name);
+    m_readerNameLabel->adjustSize();
 }
 
 void MainWindow::showBrowserHint(const QString& hint)
 {
-    webbut->setToolTip(hint);
+    m_webButton->setToolTip(hint);
 }
 
 void MainWindow::showAdvert(const AdvertBlock& advert)
 {
-    const std::pair<QLabel*, QString> lines[] = {
-        {rebr1, advert.heading}, {rebr2, advert.line1}, {rebr3, advert.line2}, {rebr4, advert.linkText}};
+    const std::pair<QLabel*, QString> lines[] = {{m_advertHeading, advert.heading},
+                                                 {m_advertLine1, advert.line1},
+                                                 {m_advertLine2, advert.line2},
+                                                 {m_advertLink, advert.linkText}};
     for (const auto& [control, text] : lines) {
         control->setText(text);
         control->adjustSize();
@@ -283,48 +298,46 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_shown)
         return; // a window shown again (after a minimise or a window-state toggle) is not a new start
     m_shown = true;
-    guarded(m_deps.app, [this] { FormShow(); });
+    guarded(m_deps.app, [this] { showPhase(); });
 }
 
 // Show phase: the reader's name in the texts, the window over the screen, the start page, the
 // left bar, the notes; on a first run, the name dialog.
-void MainWindow::FormShow()
+void MainWindow::showPhase()
 {
-    RunState& s = m_deps.state;
+    const Edition& edition = m_deps.edition;
+    ReadingState& reading = m_deps.reading;
     m_deps.lifecycle.personaliseTexts();
-    QApplication::setApplicationDisplayName(s.Settings.title);
-    setWindowTitle(s.Settings.title);
-    proektname->setText(s.Settings.title);
-    proektname->adjustSize();
-    userlabel->setText(s.ReaderName);
-    userlabel->adjustSize();
+    QApplication::setApplicationDisplayName(edition.settings.title);
+    setWindowTitle(edition.settings.title);
+    m_titleLabel->setText(edition.settings.title);
+    m_titleLabel->adjustSize();
     placeForScreen();
 
-    if (!s.EditionId.isEmpty()) {
-        s.StartPage = m_deps.readerState.settleStartPage(s.EditionId);
+    if (!edition.id.isEmpty()) {
+        reading.setStartPage(m_deps.readerState.settleStartPage(edition.id));
         // The view reports a request while navigate() runs, so the flag is cleared first: the
         // start page's request is the first one the handler takes with it false.
-        s.PageLoaded = false;
+        reading.setPageLoaded(false);
         m_view->navigate(QStringLiteral("about:blank"));
-        m_view->navigate(resourceAddress(s.StartPage));
+        m_view->navigate(resourceAddress(reading.startPage()));
     }
 
-    Label1->move(Label1->x(), toppanel->y() - Frame + 2);
-    userlabel->move(userlabel->x(), Label1->y() + 16);
+    m_nameCaption->move(m_nameCaption->x(), m_topPanel->y() - Frame + 2);
+    m_readerNameLabel->move(m_readerNameLabel->x(), m_nameCaption->y() + 16);
     layOutLeftBar();
 
-    if (!s.EditionId.isEmpty() && m_tools.notesWindow)
-        m_tools.notesWindow->settleNotes(m_deps.readerState, s.EditionId,
-                                         m_deps.lifecycle.defaultNotesPath());
+    if (!edition.id.isEmpty() && m_tools.notesWindow)
+        m_tools.notesWindow->settleNotes(m_deps.readerState, edition.id, m_deps.lifecycle.defaultNotesPath());
 
     // On a first run the name dialog opens as soon as the window stands on the screen: opened
     // before, it would lie under the book, which waits for it. A run that is already ending (its
     // settings are missing) asks nobody for a name.
-    if (s.FirstRun && m_tools.nameDialog) {
-        QTimer::singleShot(0, this, [this] {
-            if (!m_deps.app.terminateRequested())
-                userlabelClick();
-        });
+    if (reading.firstRun() && m_tools.nameDialog) {
+        QTimer::singleShot(0, this, guardedCommand(m_deps.app, this, [this] {
+                               if (!m_deps.app.terminateRequested())
+                                   askReaderName();
+                           }));
     }
 }
 
@@ -336,20 +349,22 @@ void MainWindow::placeForScreen()
     const QRect area = screen->geometry();
     setGeometry(area);
     const int width = area.width();
-    nizbut->setGeometry(0, nizbut->y(), width, nizbut->height());
-    topbut->setGeometry(0, topbut->y(), width, topbut->height());
+    m_bottomToggle->setGeometry(0, m_bottomToggle->y(), width, m_bottomToggle->height());
+    m_topToggle->setGeometry(0, m_topToggle->y(), width, m_topToggle->height());
     layoutPanels();
-    leftpanel2->resize(leftpanel2->width(), leftpanel->height()); // only here; later the panel may grow
-    logoimage->move(width - logoimage->width() - 3, logoimage->y());
-    closebut->move(width - 40, closebut->y());
-    minbut->move(closebut->x() - 35, minbut->y());
+    m_leftToggle->resize(m_leftToggle->width(), m_leftPanel->height()); // only here; later the panel may grow
+    m_logo->move(width - m_logo->width() - 3, m_logo->y());
+    m_closeButton->move(width - 40, m_closeButton->y());
+    m_minimiseButton->move(m_closeButton->x() - 35, m_minimiseButton->y());
 }
 
 void MainWindow::layOutLeftBar()
 {
-    const EditionSettings& s = m_deps.state.Settings;
-    const LeftBarLayout layout = LeftBarLayout::compute(userlabel->y(), s.hasWord, s.hasExcel, s.hasGreeting);
-    QToolButton* const buttons[] = {authorbut, mult, memobut, wordbut, excelbut, webbut};
+    const EditionSettings& s = m_deps.edition.settings;
+    const LeftBarLayout layout =
+        LeftBarLayout::compute(m_readerNameLabel->y(), s.hasWord, s.hasExcel, s.hasGreeting);
+    QToolButton* const buttons[] = {m_authorButton, m_greetingButton, m_notesButton,
+                                    m_wordButton,   m_excelButton,    m_webButton};
     for (int i = 0; i < LeftBarLayout::ButtonCount; ++i) {
         buttons[i]->move(buttons[i]->x(), layout.places[i].top);
         buttons[i]->setEnabled(layout.places[i].enabled);
@@ -359,75 +374,72 @@ void MainWindow::layOutLeftBar()
 void MainWindow::applyPanels()
 {
     const PanelToggles::Look& look = m_panels.look();
-    nizbut->setText(look.bottomCaption);
-    topbut->setText(look.topCaption);
-    topbut->move(topbut->x(), look.topToggleTop);
-    for (QWidget* w : std::initializer_list<QWidget*>{proektname, minbut, closebut})
+    m_bottomToggle->setText(look.bottomCaption);
+    m_topToggle->setText(look.topCaption);
+    m_topToggle->move(m_topToggle->x(), look.topToggleTop);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_titleLabel, m_minimiseButton, m_closeButton})
         w->setVisible(look.titleControlsVisible);
-    leftpanel2->move(look.leftToggleLeft, leftpanel2->y());
-    leftpanel2->setText(look.leftCaption);
-    for (QWidget* w : std::initializer_list<QWidget*>{memobut, mult, wordbut, excelbut, authorbut, webbut,
-                                                      userlabel, Label1})
+    m_leftToggle->move(look.leftToggleLeft, m_leftToggle->y());
+    m_leftToggle->setText(look.leftCaption);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_notesButton, m_greetingButton, m_wordButton, m_excelButton,
+                                         m_authorButton, m_webButton, m_readerNameLabel, m_nameCaption})
         w->setVisible(look.leftControlsVisible);
-    N1->setText(look.allCaption);
+    m_hideAllAction->setText(look.allCaption);
     layoutPanels();
 }
 
-void MainWindow::nizbutClick()
+void MainWindow::toggleBottomPanel()
 {
     m_panels.toggleBottom();
     applyPanels();
 }
 
-void MainWindow::topbutClick()
+void MainWindow::toggleTopPanel()
 {
     m_panels.toggleTop();
     applyPanels();
 }
 
-void MainWindow::leftpanel2Click()
+void MainWindow::toggleLeftPanel()
 {
     m_panels.toggleLeft();
     applyPanels();
 }
 
-void MainWindow::N1Click()
+void MainWindow::toggleAllPanels()
 {
     m_panels.toggleAll();
     applyPanels();
 }
 
-void MainWindow::N3Click()
+void MainWindow::setBookmark()
 {
-    memobutClick();
+    m_deps.readerState.storeBookmark(m_deps.edition.id, m_deps.reading.bookmarkPage());
 }
 
-void MainWindow::N6Click()
+void MainWindow::openGreeting()
 {
-    m_deps.readerState.storeBookmark(m_deps.state.EditionId, m_deps.state.BookmarkPage);
-}
-
-void MainWindow::multClick()
-{
-    if (!m_deps.state.Settings.hasGreeting) {
-        showMessage(m_deps.state.ReaderName + QStringLiteral(", в издании нет мультимедийного приложения"));
+    if (!m_deps.edition.settings.hasGreeting) {
+        showMessage(m_deps.reading.readerName() +
+                    QStringLiteral(", в издании нет мультимедийного приложения"));
         return;
     }
     if (m_tools.greetingWindow)
         m_tools.greetingWindow->show();
 }
 
-void MainWindow::memobutClick()
+void MainWindow::openNotes()
 {
     if (m_tools.notesWindow)
         m_tools.notesWindow->showModal();
 }
 
 // The text selected in the page becomes the last line of the notes, which then open.
-void MainWindow::N4Click()
+void MainWindow::copySelectionToNotes()
 {
     if (!m_view->hasDocument()) {
-        showMessage(m_deps.state.ReaderName +
+        showMessage(m_deps.reading.readerName() +
                     QStringLiteral(", выделите текст, который Вы хотите скопировать"));
         return;
     }
@@ -438,31 +450,30 @@ void MainWindow::N4Click()
     m_tools.notesWindow->showModal();
 }
 
-void MainWindow::authorbutClick()
+void MainWindow::openAuthor()
 {
     if (m_tools.authorWindow)
         m_tools.authorWindow->showModal();
 }
 
-void MainWindow::userlabelClick()
+void MainWindow::askReaderName()
 {
     if (!m_tools.nameDialog)
         return;
-    m_tools.nameDialog->showModal();
-    showReaderName(m_deps.state.ReaderName); // a saved name shows here until the run ends
+    m_tools.nameDialog->showModal(); // a saved name reaches the label through the reading state
 }
 
-void MainWindow::logoimageClick()
+void MainWindow::openPartnerSite()
 {
-    m_deps.desktop.openUrl(m_deps.state.Settings.partnerLink);
+    m_deps.desktop.openUrl(m_deps.edition.settings.partnerLink);
 }
 
-void MainWindow::rebr4Click()
+void MainWindow::openAdvertLink()
 {
-    m_deps.desktop.openUrl(m_deps.state.Advert.brandLink);
+    m_deps.desktop.openUrl(m_deps.edition.advert.brandLink);
 }
 
-void MainWindow::toppanelDblClick()
+void MainWindow::toggleWindowedMode()
 {
     const QScreen* screen = this->screen();
     const QRect area = screen ? screen->geometry() : geometry();
@@ -479,12 +490,12 @@ void MainWindow::toppanelDblClick()
     }
 }
 
-void MainWindow::webbutClick()
+void MainWindow::showBrowserOrRestart()
 {
     if (!m_browserMode) {
-        m_view->navigate(m_deps.state.Settings.browserLink);
+        m_view->navigate(m_deps.edition.settings.browserLink);
         m_browserMode = true;
-        webbut->setToolTip(QStringLiteral("скрыть браузер"));
+        m_webButton->setToolTip(QStringLiteral("скрыть браузер"));
         return;
     }
     platform::startProgram(m_deps.executablePath);
@@ -493,12 +504,12 @@ void MainWindow::webbutClick()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == nizbut && event->type() == QEvent::MouseButtonPress)
-        setTextColour(proektname, Qt::yellow);
-    if (watched == nizbut && event->type() == QEvent::MouseButtonRelease)
-        setTextColour(proektname, Qt::white);
-    if (watched == toppanel && event->type() == QEvent::MouseButtonDblClick) {
-        toppanelDblClick();
+    if (watched == m_bottomToggle && event->type() == QEvent::MouseButtonPress)
+        setTextColour(m_titleLabel, Qt::yellow);
+    if (watched == m_bottomToggle && event->type() == QEvent::MouseButtonRelease)
+        setTextColour(m_titleLabel, Qt::white);
+    if (watched == m_topPanel && event->type() == QEvent::MouseButtonDblClick) {
+        guardedCommand(m_deps.app, this, &MainWindow::toggleWindowedMode)();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -509,13 +520,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // A terminate request ends the run without the close phase.
     if (!m_closed && !m_deps.app.terminateRequested()) {
         m_closed = true;
-        guarded(m_deps.app, [this] { FormClose(); });
+        guarded(m_deps.app, [this] { closePhase(); });
     }
     event->accept();
 }
 
 // Close phase: stop what plays, let go of the attachments, delete this run's files.
-void MainWindow::FormClose()
+void MainWindow::closePhase()
 {
     ShellLifecycle::CloseHooks hooks;
     hooks.stopGreeting = [this] {
@@ -529,12 +540,17 @@ void MainWindow::FormClose()
 
 void MainWindow::openWord()
 {
-    guarded(m_deps.app, [this] { m_deps.office.openWord(); });
+    m_deps.office.openWord();
 }
 
 void MainWindow::openExcel()
 {
-    guarded(m_deps.app, [this] { m_deps.office.openExcel(); });
+    m_deps.office.openExcel();
+}
+
+void MainWindow::queueCommand(void (MainWindow::*command)())
+{
+    QMetaObject::invokeMethod(this, guardedCommand(m_deps.app, this, command), Qt::QueuedConnection);
 }
 
 } // namespace kvq

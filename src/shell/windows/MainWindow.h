@@ -2,7 +2,7 @@
 
 #include "core/chrome/PanelToggles.h"
 #include "core/lifecycle/ShellLifecycle.h"
-#include "core/state/RunState.h"
+#include "core/state/Edition.h"
 
 #include <QWidget>
 #include <memory>
@@ -22,6 +22,7 @@ class NavigationHandler;
 class OfficeAttachments;
 class Resources;
 class ReaderState;
+class ReadingState;
 class RunControl;
 class NotesWindow;
 class AuthorWindow;
@@ -36,7 +37,8 @@ class MainWindow : public QWidget, private CreatePhaseView {
 public:
     struct Dependencies {
         RunControl& app;
-        RunState& state;
+        const Edition& edition;
+        ReadingState& reading;
         const Resources& resources;
         ReaderState& readerState;
         ShellLifecycle& lifecycle;
@@ -64,22 +66,23 @@ public:
     bool windowedMode() const { return m_windowedMode; }
     bool browserMode() const { return m_browserMode; }
 
-    // The commands, public so that page command links and tests reach them as a click would.
-    void nizbutClick();
-    void topbutClick();
-    void leftpanel2Click();
-    void N1Click();
-    void N3Click();
-    void N6Click();
-    void multClick();
-    void memobutClick();
-    void N4Click();
-    void authorbutClick();
-    void userlabelClick();
-    void logoimageClick();
-    void rebr4Click();
-    void toppanelDblClick();
-    void webbutClick();
+    // The commands, public so that page command links and tests reach them as a click would. The
+    // controls, menus and shortcuts reach them through the guarded path (GuardedCommands.h); a
+    // direct call raises what the command raises.
+    void toggleBottomPanel();
+    void toggleTopPanel();
+    void toggleLeftPanel();
+    void toggleAllPanels();
+    void setBookmark();
+    void openGreeting();
+    void openNotes();
+    void copySelectionToNotes();
+    void openAuthor();
+    void askReaderName();
+    void openPartnerSite();
+    void openAdvertLink();
+    void toggleWindowedMode();
+    void showBrowserOrRestart();
     void openWord();
     void openExcel();
 
@@ -90,11 +93,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
-    void FormShow();
-    void FormClose();
+    void createPhase();
+    void showPhase();
+    void closePhase();
 
-    void showReaderName(const QString& name) override;
+    void showReaderName(const QString& name);
     void showBrowserHint(const QString& hint) override;
     void showAdvert(const AdvertBlock& advert) override;
 
@@ -105,46 +108,48 @@ private:
     void applyPanels();
     void layoutPanels();
     void showMessage(const QString& text);
+    // Runs the command from the event loop, under the guard.
+    void queueCommand(void (MainWindow::*command)());
 
     Dependencies m_deps;
     ToolWindows m_tools;
     PanelToggles m_panels;
-    std::unique_ptr<NavigationHandler> m_handler;
+    std::unique_ptr<NavigationHandler> m_navigation;
     bool m_shown = false;
     bool m_closed = false;
     bool m_windowedMode = false;
     bool m_browserMode = false;
 
-    QWidget* toppanel = nullptr;
-    QLabel* proektname = nullptr;
-    QToolButton* minbut = nullptr;
-    QToolButton* closebut = nullptr;
-    QToolButton* topbut = nullptr;
-    QWidget* nizpanel = nullptr;
-    QToolButton* nizbut = nullptr;
-    QLabel* rebr1 = nullptr;
-    QLabel* rebr2 = nullptr;
-    QLabel* rebr3 = nullptr;
-    HoverLabel* rebr4 = nullptr;
-    LogoImage* logoimage = nullptr;
-    QWidget* leftpanel = nullptr;
-    QToolButton* leftpanel2 = nullptr;
-    QLabel* Label1 = nullptr;
-    HoverLabel* userlabel = nullptr;
-    QToolButton* authorbut = nullptr;
-    QToolButton* mult = nullptr;
-    QToolButton* memobut = nullptr;
-    QToolButton* wordbut = nullptr;
-    QToolButton* excelbut = nullptr;
-    QToolButton* webbut = nullptr;
-    QWebEngineView* wb = nullptr;
+    QWidget* m_topPanel = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QToolButton* m_minimiseButton = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    QToolButton* m_topToggle = nullptr;
+    QWidget* m_bottomPanel = nullptr;
+    QToolButton* m_bottomToggle = nullptr;
+    QLabel* m_advertHeading = nullptr;
+    QLabel* m_advertLine1 = nullptr;
+    QLabel* m_advertLine2 = nullptr;
+    HoverLabel* m_advertLink = nullptr;
+    LogoImage* m_logo = nullptr;
+    QWidget* m_leftPanel = nullptr;
+    QToolButton* m_leftToggle = nullptr;
+    QLabel* m_nameCaption = nullptr;
+    HoverLabel* m_readerNameLabel = nullptr;
+    QToolButton* m_authorButton = nullptr;
+    QToolButton* m_greetingButton = nullptr;
+    QToolButton* m_notesButton = nullptr;
+    QToolButton* m_wordButton = nullptr;
+    QToolButton* m_excelButton = nullptr;
+    QToolButton* m_webButton = nullptr;
+    QWebEngineView* m_engineView = nullptr;
     WebViewAdapter* m_view = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* N4 = nullptr;
-    QAction* N6 = nullptr;
+    QMenu* m_panelMenu = nullptr;
+    QMenu* m_pageMenu = nullptr;
+    QAction* m_hideAllAction = nullptr;
+    QAction* m_notesAction = nullptr;
+    QAction* m_copyToNotesAction = nullptr;
+    QAction* m_bookmarkAction = nullptr;
 };
 
 } // namespace kvq

@@ -1,9 +1,10 @@
 #include "shell/windows/NotesWindow.h"
 
+#include "core/notes/NotesFile.h"
 #include "core/platform/ErrorReporter.h"
 #include "shell/platform/PlainTextPrinter.h"
 #include "shell/widgets/ControlBuilders.h"
-#include "core/notes/NotesFile.h"
+#include "shell/widgets/GuardedCommands.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -16,49 +17,51 @@ namespace kvq {
 
 NotesWindow::NotesWindow(const Dependencies& deps, QWidget* parent)
     : ToolWindow({QStringLiteral("memoForm"), QColor(240, 255, 196), QSize(553, 358), true, std::nullopt},
-                 parent),
+                 deps.errors, parent),
       m_deps(deps)
 {
     using namespace controls;
     QWidget* area = client();
-    toppanel = panel(area, QStringLiteral("toppanel"), Green, {0, 0, 553, 35});
-    proektname = label(toppanel, QStringLiteral("proektname"), QStringLiteral("Заметки"), {16, 5},
-                       face(QStringLiteral("Tahoma"), 17, true), Qt::white);
-    printbut = pictureButton(toppanel, QStringLiteral("printbut"), QStringLiteral(":/pictures/printer.svg"),
-                             {26, 26}, {483, 3, 30, 30}, QStringLiteral("Распечатать заметки"));
-    closebut = pictureButton(toppanel, QStringLiteral("closebut"), QStringLiteral(":/pictures/close.svg"),
-                             {20, 20}, {520, 3, 30, 30}, QStringLiteral("Закрыть Заметки"));
-    Panel1 = panel(area, QStringLiteral("Panel1"), Qt::white, {0, 35, 553, 358 - 35});
+    m_titleStrip = panel(area, QStringLiteral("toppanel"), Green, {0, 0, 553, 35});
+    m_titleLabel = label(m_titleStrip, QStringLiteral("proektname"), QStringLiteral("Заметки"), {16, 5},
+                         face(QStringLiteral("Tahoma"), 17, true), Qt::white);
+    m_printButton =
+        pictureButton(m_titleStrip, QStringLiteral("printbut"), QStringLiteral(":/pictures/printer.svg"),
+                      {26, 26}, {483, 3, 30, 30}, QStringLiteral("Распечатать заметки"));
+    m_closeButton =
+        pictureButton(m_titleStrip, QStringLiteral("closebut"), QStringLiteral(":/pictures/close.svg"),
+                      {20, 20}, {520, 3, 30, 30}, QStringLiteral("Закрыть Заметки"));
+    m_textPanel = panel(area, QStringLiteral("Panel1"), Qt::white, {0, 35, 553, 358 - 35});
 
-    Memo1 = new QPlainTextEdit(Panel1);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(Panel1->rect());
-    Memo1->setFont(face(QStringLiteral("Tahoma"), 15));
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_text = new QPlainTextEdit(m_textPanel);
+    m_text->setObjectName(QStringLiteral("Memo1"));
+    m_text->setGeometry(m_textPanel->rect());
+    m_text->setFont(face(QStringLiteral("Tahoma"), 15));
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    for (QWidget* surface : {toppanel, static_cast<QWidget*>(proektname), Panel1})
+    for (QWidget* surface : {m_titleStrip, static_cast<QWidget*>(m_titleLabel), m_textPanel})
         addMoveSurface(surface);
-    connect(printbut, &QToolButton::clicked, this, &NotesWindow::printbutClick);
-    connect(closebut, &QToolButton::clicked, this, &NotesWindow::closebutClick);
+    connectCommand(m_deps.errors, m_printButton, &QToolButton::clicked, this, &NotesWindow::printNotes);
+    connectCommand(m_deps.errors, m_closeButton, &QToolButton::clicked, this, &NotesWindow::saveAndClose);
 }
 
 void NotesWindow::settleNotes(ReaderState& readerState, const QString& editionId, const QString& defaultPath)
 {
     const NotesFile::Settled settled = NotesFile::settle(readerState, editionId, defaultPath);
-    NotesPath = settled.path;
+    m_notesPath = settled.path;
     setLines(settled.lines);
 }
 
 QStringList NotesWindow::lines() const
 {
-    return NotesFile::linesOf(Memo1->toPlainText());
+    return NotesFile::linesOf(m_text->toPlainText());
 }
 
 void NotesWindow::setLines(const QStringList& lines)
 {
-    Memo1->setPlainText(NotesFile::textOf(lines));
+    m_text->setPlainText(NotesFile::textOf(lines));
 }
 
 void NotesWindow::addLine(const QString& text)
@@ -67,21 +70,21 @@ void NotesWindow::addLine(const QString& text)
     if (added.isEmpty())
         added.append(QString());
     setLines(lines() + added);
-    Memo1->moveCursor(QTextCursor::End);
+    m_text->moveCursor(QTextCursor::End);
 }
 
-void NotesWindow::closebutClick()
+void NotesWindow::saveAndClose()
 {
-    if (guarded(m_deps.errors, [this] { NotesFile::save(NotesPath, lines()); }))
-        close();
+    NotesFile::save(m_notesPath, lines()); // a failed save raises: the window stays open
+    close();
 }
 
-void NotesWindow::printbutClick()
+void NotesWindow::printNotes()
 {
-    PrintLines(lines());
+    printLines(lines());
 }
 
-void NotesWindow::PrintLines(const QStringList& lines)
+void NotesWindow::printLines(const QStringList& lines)
 {
     if (!m_deps.printer.print(lines, QStringLiteral("Заметки")))
         QMessageBox::critical(this, QApplication::applicationDisplayName(),

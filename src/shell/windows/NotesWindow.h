@@ -31,30 +31,31 @@ public:
     // Raises kvq::Error when the notes file cannot be read or made.
     void settleNotes(ReaderState& readerState, const QString& editionId, const QString& defaultPath);
 
-    const QString& notesPath() const { return NotesPath; }
+    const QString& notesPath() const { return m_notesPath; }
     QStringList lines() const;
     // Puts the text after the last line of the notes, as a line of its own; an empty text gives an
     // empty line, a text with line breaks several lines.
     void addLine(const QString& text);
 
-    // Saves the notes and closes the window; when the save fails, says why and stays open.
-    void closebutClick();
-    void printbutClick();
     // Prints the lines on the default printer; a printing failure is reported here and changes nothing.
-    void PrintLines(const QStringList& lines);
+    void printLines(const QStringList& lines);
 
 private:
+    // The close button: saves the notes and closes the window; a save that fails raises, and the
+    // window stays open with its lines.
+    void saveAndClose();
+    void printNotes();
     void setLines(const QStringList& lines);
 
     Dependencies m_deps;
-    QString NotesPath;
+    QString m_notesPath;
 
-    QWidget* toppanel = nullptr;
-    QLabel* proektname = nullptr;
-    QToolButton* printbut = nullptr;
-    QToolButton* closebut = nullptr;
-    QWidget* Panel1 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    QWidget* m_titleStrip = nullptr;
+    QLabel* m_titleLabel = nullptr;
+    QToolButton* m_printButton = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    QWidget* m_textPanel = nullptr;
+    QPlainTextEdit* m_text = nullptr;
 };
 
 } // namespace kvq

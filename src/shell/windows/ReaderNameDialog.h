@@ -12,7 +12,7 @@ namespace kvq {
 
 class ErrorReporter;
 class ReaderState;
-struct RunState;
+class ReadingState;
 
 // The reader-name dialog. Saving stores the name as typed and starts the book afresh, so that the
 // new run puts the name everywhere; the cross closes it and changes nothing.
@@ -21,28 +21,27 @@ class ReaderNameDialog : public ToolWindow {
 public:
     struct Dependencies {
         ReaderState& readerState;
-        RunState& state;
+        ReadingState& reading;
         ErrorReporter& errors;
         // Starts the book again and ends this run without its close phase.
         std::function<void()> restartShell;
     };
     explicit ReaderNameDialog(const Dependencies& deps, QWidget* parent = nullptr);
 
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void saveName();
+
     Dependencies m_deps;
 
-    QWidget* Panel1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
+    QWidget* m_panel = nullptr;
+    QWidget* m_topStrip = nullptr;
+    QToolButton* m_closeButton = nullptr;
+    QLabel* m_nameCaption = nullptr;
+    QLineEdit* m_nameEdit = nullptr;
+    QToolButton* m_saveButton = nullptr;
 };
 
 } // namespace kvq

@@ -6,6 +6,7 @@
 #include "core/package/Resources.h"
 #include "core/platform/Error.h"
 #include "core/state/ReaderState.h"
+#include "core/state/ReadingState.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +20,8 @@ namespace {
 using kvq::ShellLifecycle;
 
 struct RecordingView : kvq::CreatePhaseView {
-    QString name, hint;
+    QString hint;
     std::optional<kvq::AdvertBlock> advert;
-    void showReaderName(const QString& n) override { name = n; }
     void showBrowserHint(const QString& h) override { hint = h; }
     void showAdvert(const kvq::AdvertBlock& a) override { advert = a; }
 };
@@ -65,7 +65,7 @@ protected:
     QTemporaryDir home;
     QSettings store{home.filePath("Kavquill.conf"), QSettings::IniFormat};
     kvq::ReaderState readerState{store};
-    kvq::RunState state;
+    kvq::ReadingState reading;
     QRandomGenerator random{42};
     RecordingView view;
     Edition edition;
@@ -73,12 +73,13 @@ protected:
     ShellLifecycle::CreateOutcome create(const kvq::Package& package)
     {
         resources.emplace(package);
-        lifecycle.emplace(state, *resources, readerState, home.path(), random);
+        lifecycle.emplace(*resources, readerState, reading, home.path(), random);
         return lifecycle->create(view);
     }
+    const kvq::Edition& loaded() const { return lifecycle->edition(); }
     QStringList workspaceFiles() const
     {
-        QStringList files = QDir(state.Workspace).entryList(QDir::Files | QDir::Hidden);
+        QStringList files = QDir(loaded().workspace).entryList(QDir::Files | QDir::Hidden);
         files.sort();
         return files;
     }
@@ -97,17 +98,22 @@ TEST_F(Lifecycle, FullEditionUnpacksWhatItAnnouncesAndCleansUpAtClose)
     edition.putBytes("Audiopr.mp3", "mp3");
     const kvq::Package package = edition.pack();
 
+    QStringList namesShown; // what the main window, which listens, would have shown
+    QObject::connect(&reading, &kvq::ReadingState::readerNameChanged,
+                     [&namesShown](const QString& name) { namesShown << name; });
     ASSERT_EQ(create(package), ShellLifecycle::CreateOutcome::Completed);
-    EXPECT_EQ(state.EditionId, "kvq-lifecycle-test");
-    EXPECT_TRUE(state.Workspace.startsWith(home.path() + "/"));
-    EXPECT_TRUE(state.Workspace.endsWith("temp"));
+    EXPECT_EQ(loaded().id, "kvq-lifecycle-test");
+    EXPECT_TRUE(loaded().workspace.startsWith(home.path() + "/"));
+    EXPECT_TRUE(loaded().workspace.endsWith("temp"));
     EXPECT_EQ(workspaceFiles(), (QStringList{"author.jpg", "excel.xls", "storage.kvq", "word.doc"}));
-    EXPECT_EQ(state.WordPath, state.Workspace + "/word.doc");
-    EXPECT_EQ(state.ExcelPath, state.Workspace + "/excel.xls");
+    EXPECT_EQ(loaded().wordPath, loaded().workspace + "/word.doc");
+    EXPECT_EQ(loaded().excelPath, loaded().workspace + "/excel.xls");
 
-    EXPECT_EQ(state.Settings.style, 2);
-    EXPECT_EQ(state.Settings.greetingKind, "Audio");
-    EXPECT_EQ(view.name, "Анна");
+    EXPECT_EQ(loaded().settings.style, 2);
+    EXPECT_EQ(loaded().settings.greetingKind, "Audio");
+    EXPECT_EQ(reading.readerName(), "Анна");
+    EXPECT_FALSE(reading.firstRun());
+    EXPECT_EQ(namesShown, QStringList{"Анна"});
     EXPECT_EQ(view.hint, "Сайт для Анна");
     ASSERT_TRUE(view.advert);
     EXPECT_EQ(view.advert->heading, "Для Анна");
@@ -115,23 +121,24 @@ TEST_F(Lifecycle, FullEditionUnpacksWhatItAnnouncesAndCleansUpAtClose)
     EXPECT_EQ(view.advert->brandLink, "https://example.org/<KvqUser>"); // an address keeps its text
 
     // The title and greeting get the name only at show time.
-    EXPECT_EQ(state.Settings.title, "Книга для <KvqUser>");
+    EXPECT_EQ(loaded().settings.title, "Книга для <KvqUser>");
     lifecycle->personaliseTexts();
-    EXPECT_EQ(state.Settings.title, "Книга для Анна");
-    EXPECT_EQ(state.Settings.greetingText, "Привет, Анна");
+    EXPECT_EQ(loaded().settings.title, "Книга для Анна");
+    EXPECT_EQ(loaded().settings.greetingText, "Привет, Анна");
 
-    QFile::copy(state.Workspace + "/storage.kvq", state.Workspace + "/Audiopr.mp3"); // as the greeting would
+    QFile::copy(loaded().workspace + "/storage.kvq",
+                loaded().workspace + "/Audiopr.mp3"); // as the greeting would
     bool stopped = false, wordReleased = false;
     lifecycle->close({[&] { stopped = true; },
                       [&] {
                           wordReleased = true;
                           EXPECT_TRUE(
-                              QFile::exists(state.Workspace + "/word.doc")); // released before deletion
+                              QFile::exists(loaded().workspace + "/word.doc")); // released before deletion
                       },
                       {}});
     EXPECT_TRUE(stopped);
     EXPECT_TRUE(wordReleased);
-    EXPECT_FALSE(QFileInfo::exists(state.Workspace));
+    EXPECT_FALSE(QFileInfo::exists(loaded().workspace));
 }
 
 TEST_F(Lifecycle, EditionWithEverythingOffUnpacksOnlyTheStorage)
@@ -141,9 +148,9 @@ TEST_F(Lifecycle, EditionWithEverythingOffUnpacksOnlyTheStorage)
     const kvq::Package package = edition.pack();
     ASSERT_EQ(create(package), ShellLifecycle::CreateOutcome::Completed);
     EXPECT_EQ(workspaceFiles(), QStringList{"storage.kvq"});
-    EXPECT_TRUE(state.WordPath.isEmpty());
+    EXPECT_TRUE(loaded().wordPath.isEmpty());
     lifecycle->close({});
-    EXPECT_FALSE(QFileInfo::exists(state.Workspace));
+    EXPECT_FALSE(QFileInfo::exists(loaded().workspace));
 }
 
 TEST_F(Lifecycle, AnnouncedFilesMissingFromTheBookAreSkippedSilently)
@@ -153,9 +160,10 @@ TEST_F(Lifecycle, AnnouncedFilesMissingFromTheBookAreSkippedSilently)
     const kvq::Package package = edition.pack();
     ASSERT_EQ(create(package), ShellLifecycle::CreateOutcome::Completed);
     EXPECT_EQ(workspaceFiles(), (QStringList{"excel.xls", "storage.kvq"}));
-    EXPECT_EQ(state.WordPath, state.Workspace + "/word.doc"); // set all the same, for the command's message
+    EXPECT_EQ(loaded().wordPath,
+              loaded().workspace + "/word.doc"); // set all the same, for the command's message
     lifecycle->close({});
-    EXPECT_FALSE(QFileInfo::exists(state.Workspace));
+    EXPECT_FALSE(QFileInfo::exists(loaded().workspace));
 }
 
 TEST_F(Lifecycle, NoSettingsStopsTheCreatePhaseAndKeepsTheWorkspace)
@@ -171,8 +179,8 @@ TEST_F(Lifecycle, IntegerThatIsNotOneStopsAfterItAndKeepsTheSettingsFile)
     edition.put("settings.ini", "[Type]\r\nProektType=Ebook\r\n[Ebook]\r\nStyle=abc\r\nMedia=1\r\n");
     const kvq::Package package = edition.pack();
     EXPECT_THROW(create(package), kvq::Error);
-    EXPECT_EQ(state.Settings.editionType, "Ebook");
-    EXPECT_FALSE(state.Settings.hasGreeting);
+    EXPECT_EQ(loaded().settings.editionType, "Ebook");
+    EXPECT_FALSE(loaded().settings.hasGreeting);
     EXPECT_EQ(workspaceFiles(), (QStringList{"settings.ini", "storage.kvq"}));
 }
 
@@ -180,17 +188,16 @@ TEST_F(Lifecycle, TwoRunsNeverShareAWorkspace)
 {
     edition.put("settings.ini", "[Info]\r\nProektName=x\r\n");
     const kvq::Package package = edition.pack();
-    kvq::RunState first;
     kvq::Resources res(package);
     QRandomGenerator sameSeedA(7), sameSeedB(7);
-    ShellLifecycle a(first, res, readerState, home.path(), sameSeedA);
+    ShellLifecycle a(res, readerState, reading, home.path(), sameSeedA);
     ASSERT_EQ(a.create(view), ShellLifecycle::CreateOutcome::Completed);
-    kvq::RunState second;
-    ShellLifecycle b(second, res, readerState, home.path(), sameSeedB);
+    kvq::ReadingState secondReading;
+    ShellLifecycle b(res, readerState, secondReading, home.path(), sameSeedB);
     ASSERT_EQ(b.create(view), ShellLifecycle::CreateOutcome::Completed);
-    EXPECT_NE(first.Workspace, second.Workspace);
+    EXPECT_NE(a.edition().workspace, b.edition().workspace);
     a.close({});
-    EXPECT_TRUE(QFile::exists(second.Workspace + "/storage.kvq"));
+    EXPECT_TRUE(QFile::exists(b.edition().workspace + "/storage.kvq"));
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 #include "core/office/AttachmentCopies.h"
 #include "core/platform/DesktopAutomationServer.h"
 #include "core/platform/Error.h"
-#include "core/state/RunState.h"
+#include "core/state/Edition.h"
+#include "core/state/ReadingState.h"
 #include "support/DesktopHandlers.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ struct Attachment {
     const char* editionFile; // the attachment of the sample edition
     const char* workspaceFile;
     bool kvq::EditionSettings::*setting;
-    QString kvq::RunState::*path;
+    QString kvq::Edition::*path;
     void (OfficeAttachments::*click)();
     bool (OfficeAttachments::*installed)() const;
     const kvq::AutomationObject* (OfficeAttachments::*app)() const;
@@ -44,7 +45,7 @@ const Attachment WordColumn{"Word",
                             "Word.doc",
                             "word.doc",
                             &kvq::EditionSettings::hasWord,
-                            &kvq::RunState::WordPath,
+                            &kvq::Edition::wordPath,
                             &OfficeAttachments::openWord,
                             &OfficeAttachments::wordInstalled,
                             &OfficeAttachments::wordApp,
@@ -59,7 +60,7 @@ const Attachment ExcelColumn{"Excel",
                              "Excel.xls",
                              "excel.xls",
                              &kvq::EditionSettings::hasExcel,
-                             &kvq::RunState::ExcelPath,
+                             &kvq::Edition::excelPath,
                              &OfficeAttachments::openExcel,
                              &OfficeAttachments::excelInstalled,
                              &OfficeAttachments::excelApp,
@@ -92,18 +93,18 @@ protected:
     void SetUp() override
     {
         desktop();
-        state.ReaderName = QStringLiteral("Анна");
-        state.EditionId = QStringLiteral("kvq-office-test");
-        state.Workspace = workspace.path();
-        state.Settings.title = QStringLiteral("Чайная книжка — читатель: Анна");
-        state.*column().path = workspace.filePath(QLatin1String(column().workspaceFile));
+        reading.setReaderName(QStringLiteral("Анна"));
+        edition.id = QStringLiteral("kvq-office-test");
+        edition.workspace = workspace.path();
+        edition.settings.title = QStringLiteral("Чайная книжка — читатель: Анна");
+        edition.*column().path = workspace.filePath(QLatin1String(column().workspaceFile));
     }
 
     const Attachment& column() const { return GetParam(); }
-    void announce(bool on) { state.Settings.*column().setting = on; }
+    void announce(bool on) { edition.settings.*column().setting = on; }
     void extract()
     {
-        QFile file(state.*column().path);
+        QFile file(edition.*column().path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(editionBytes(column().editionFile));
     }
@@ -112,17 +113,19 @@ protected:
     qsizetype launchCount() const { return desktop().launches(QLatin1String(column().mimeType)).size(); }
     QStringList copies() const
     {
-        return QDir(copiesFor.folderFor(state.EditionId)).entryList(QDir::Files | QDir::Hidden);
+        return QDir(copiesFor.folderFor(edition.id)).entryList(QDir::Files | QDir::Hidden);
     }
 
     QTemporaryDir workspace;
     QTemporaryDir data;
-    kvq::RunState state;
+    kvq::Edition edition;
+    kvq::ReadingState reading;
     kvq::DesktopAutomationServer server;
     kvq::AttachmentCopies copiesFor{data.path()};
     QStringList messages;
     int minimised = 0;
-    OfficeAttachments office{state,
+    OfficeAttachments office{edition,
+                             reading,
                              server,
                              copiesFor,
                              {[this](const QString& text) { messages << text; }, [this] { ++minimised; }}};
@@ -159,13 +162,13 @@ protected:
         if (row.file == FailedCheck::Extracted)
             extract();
         if (row.file == FailedCheck::Folder) {
-            ASSERT_TRUE(QDir().mkpath(state.*column().path));
+            ASSERT_TRUE(QDir().mkpath(edition.*column().path));
         }
         const qsizetype launchesBefore = launchCount();
 
         press();
 
-        const QString expected[] = {state.ReaderName + QString::fromUtf8(column().notInEdition),
+        const QString expected[] = {reading.readerName() + QString::fromUtf8(column().notInEdition),
                                     QString::fromUtf8(column().notInstalled),
                                     QString::fromUtf8(column().notFound)};
         EXPECT_EQ(messages, QStringList{expected[row.message]});
@@ -212,8 +215,8 @@ TEST_P(OfficeAttachmentsTest, TwoPressesOpenTheAttachmentTwiceFromTheReadersCopy
         const QString handed = launch.arguments.first();
         EXPECT_EQ(launch.content, original);
         // The reader's copy, not the run's file that the close phase deletes.
-        EXPECT_NE(handed, state.*column().path);
-        EXPECT_TRUE(handed.startsWith(copiesFor.folderFor(state.EditionId) + u'/')) << handed.toStdString();
+        EXPECT_NE(handed, edition.*column().path);
+        EXPECT_TRUE(handed.startsWith(copiesFor.folderFor(edition.id) + u'/')) << handed.toStdString();
     }
     // The unchanged copy was handed out again rather than copied twice.
     EXPECT_EQ(copies().size(), 1);

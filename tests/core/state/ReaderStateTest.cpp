@@ -1,6 +1,7 @@
 #include "core/state/ReaderState.h"
 
 #include "core/platform/Error.h"
+#include "support/ReadOnlyFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,30 @@ TEST_F(ReaderStateTest, EmptyBookmarkFallsBackToTheFirstPageNextTime)
     state.storeBookmark("ed-1", "");
     EXPECT_EQ(state.settleStartPage("ed-1"), "P1");
     EXPECT_EQ(stored("ed-1/Start").toString(), "P1");
+}
+
+// A write the file refuses is taken back: the value asked for reaches the file neither now nor with a
+// later write, and the store takes the next write as if nothing had happened.
+TEST_F(ReaderStateTest, RefusedWriteIsTakenBackAndTheNextWriteGoesThrough)
+{
+    state.storeBookmark("ed-1", "P3");
+    {
+        kvq::test::ReadOnlyFile readOnly(file);
+        ASSERT_TRUE(readOnly.active());
+        EXPECT_THROW(state.storeBookmark("ed-1", "P7"), kvq::Error); // a value the file has
+        EXPECT_THROW(state.saveReaderName("Анна"), kvq::Error);      // a value it has not
+    }
+    EXPECT_EQ(stored("ed-1/Start").toString(), "P3");
+    EXPECT_FALSE(stored("Name/Value").isValid());
+
+    EXPECT_NO_THROW(state.storeBookmark("ed-2", "P5"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    EXPECT_TRUE(text.contains("Start=P3")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Start=P5")) << text.toStdString();
+    EXPECT_FALSE(text.contains("P7")) << text.toStdString();
+    EXPECT_FALSE(text.contains("[Name]")) << text.toStdString();
 }
 
 TEST(ReaderStateWrite, FailedWriteRaisesAnError)

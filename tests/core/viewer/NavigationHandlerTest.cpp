@@ -5,7 +5,7 @@
 #include "core/package/PackageWriter.h"
 #include "core/package/Resources.h"
 #include "core/platform/Error.h"
-#include "core/state/RunState.h"
+#include "core/state/ReadingState.h"
 #include "core/viewer/PageDocument.h"
 
 #include <QStringList>
@@ -50,13 +50,13 @@ class NavigationFixture : public testing::Test {
 protected:
     NavigationFixture()
         : package(makePackage()), resources(package),
-          handler(resources, state, [this] { return path; }, document,
+          handler(resources, reading, [this] { return path; }, document,
                   {[this] { clicks << "mult"; }, [this] { clicks << "wordbut"; },
                    [this] { clicks << "excelbut"; }})
     {
-        state.ReaderName = QStringLiteral("Мария");
-        state.PageLoaded = true;
-        state.BookmarkPage = QStringLiteral("P3");
+        reading.setReaderName(QStringLiteral("Мария"));
+        reading.setPageLoaded(true);
+        reading.setBookmarkPage(QStringLiteral("P3"));
     }
 
     static kvq::Package makePackage()
@@ -85,7 +85,7 @@ protected:
     QString path = bookPath;
     kvq::Package package;
     kvq::Resources resources;
-    kvq::RunState state;
+    kvq::ReadingState reading;
     RecordingDocument document;
     QStringList clicks;
     kvq::NavigationHandler handler;
@@ -108,7 +108,7 @@ class Rules : public NavigationFixture, public testing::WithParamInterface<RuleC
 TEST_P(Rules, DecideCancelAddressPageAndClick)
 {
     const RuleCase& row = GetParam();
-    state.PageLoaded = row.pageLoaded;
+    reading.setPageLoaded(row.pageLoaded);
     QString url = QString::fromUtf8(row.address);
     bool cancel = false;
 
@@ -116,24 +116,24 @@ TEST_P(Rules, DecideCancelAddressPageAndClick)
 
     EXPECT_EQ(cancel, row.cancel);
     EXPECT_EQ(url, QString::fromUtf8(row.url));
-    EXPECT_EQ(state.PageLoaded, row.pageLoadedAfter);
+    EXPECT_EQ(reading.pageLoaded(), row.pageLoadedAfter);
     EXPECT_EQ(clicks.join(','), QString::fromUtf8(row.click));
     EXPECT_EQ(error.value_or(QString()), QString::fromUtf8(row.error));
     if (*row.page) {
         EXPECT_EQ(document.calls, QStringList({"close", "write"}));
         EXPECT_EQ(document.content, shown(row.page));
-        EXPECT_EQ(state.BookmarkPage, QString::fromUtf8(row.page));
+        EXPECT_EQ(reading.bookmarkPage(), QString::fromUtf8(row.page));
     } else {
         EXPECT_TRUE(document.calls.isEmpty()) << document.calls.join(',').toStdString();
         EXPECT_EQ(document.content, "page shown before");
-        EXPECT_EQ(state.BookmarkPage, "P3");
+        EXPECT_EQ(reading.bookmarkPage(), "P3");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Rules,
     testing::Values(
-        // label, address, PageLoaded, cancel, url after, PageLoaded after, click, page, error
+        // label, address, page loaded, cancel, url after, page loaded after, click, page, error
         RuleCase{"blank_goes_through", "about:blank", true, false, "about:blank", true, "", "", ""},
         RuleCase{"blank_before_start_keeps_flag", "about:blank", false, false, "about:blank", false, "", "",
                  ""},
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NavigationFixture, StartThenLinkShowsBothPagesInTheOneDocument)
 {
-    state.PageLoaded = false;
+    reading.setPageLoaded(false);
     QString start = QStringLiteral("res:///home/Petr/book/P7");
     bool cancel = false;
     ASSERT_FALSE(navigate(start, cancel));
@@ -191,7 +191,7 @@ TEST_F(NavigationFixture, StartThenLinkShowsBothPagesInTheOneDocument)
     EXPECT_TRUE(cancel);
     EXPECT_EQ(document.content, shown("P1"));
     EXPECT_EQ(document.calls, QStringList({"close", "write", "close", "write"}));
-    EXPECT_EQ(state.BookmarkPage, "P1");
+    EXPECT_EQ(reading.bookmarkPage(), "P1");
 }
 
 TEST_F(NavigationFixture, MissingPageLeavesThePageShownAndTheNextLinkWorks)
@@ -205,7 +205,7 @@ TEST_F(NavigationFixture, MissingPageLeavesThePageShownAndTheNextLinkWorks)
     EXPECT_EQ(navigate(missing, cancel), "Resource p9 not found");
     EXPECT_TRUE(cancel);
     EXPECT_EQ(document.content, shown("P5"));
-    EXPECT_EQ(state.BookmarkPage, "P5");
+    EXPECT_EQ(reading.bookmarkPage(), "P5");
 
     QString next = QStringLiteral("about:blankp7");
     cancel = false;
@@ -221,7 +221,7 @@ TEST_F(NavigationFixture, ViewWithoutDocumentGetsAnErrorAndNothingWritten)
     EXPECT_EQ(navigate(link, cancel), "Interface not supported");
     EXPECT_TRUE(cancel);
     EXPECT_TRUE(document.calls.isEmpty());
-    EXPECT_EQ(state.BookmarkPage, "P3");
+    EXPECT_EQ(reading.bookmarkPage(), "P3");
 }
 
 TEST_F(NavigationFixture, EachRenderingAsksForTheBookPathAnew)

@@ -1,12 +1,13 @@
 // Start and end of a book run with its real windows: what a damaged or incomplete edition does to
 // the start, and what the end leaves behind.
 
-#include "support/BookFixture.h"
+#include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/windows/MainWindow.h"
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "shell/windows/MainWindow.h"
+#include "support/BookFixture.h"
 
 #include <QDir>
 #include <QLabel>
@@ -99,7 +100,7 @@ void ShellStartTest::closingTheBookRemovesItsWorkspace()
         QCOMPARE(made.size(), 1);
         shell.show();
         QVERIFY(QTest::qWaitForWindowExposed(&shell.mainWindow()));
-        QTRY_COMPARE_WITH_TIMEOUT(shell.state().BookmarkPage, QStringLiteral("P1"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shell.reading().bookmarkPage(), QStringLiteral("P1"), 20000);
         shell.mainWindow().close();
         QVERIFY(!workspaces().contains(made.first()));
     }
@@ -119,8 +120,8 @@ void ShellStartTest::minimalEditionParksTheFeatureButtons()
         QCOMPARE(button->y(), top);
         QCOMPARE(button->isEnabled(), enabled);
     }
-    shell.mainWindow().leftpanel2Click();
-    shell.mainWindow().leftpanel2Click();
+    shell.mainWindow().toggleLeftPanel();
+    shell.mainWindow().toggleLeftPanel();
     QCOMPARE(shell.mainWindow().findChild<QToolButton*>(QStringLiteral("wordbut"))->y(), 2107);
     QVERIFY(!shell.mainWindow().findChild<QToolButton*>(QStringLiteral("wordbut"))->isEnabled());
     shell.mainWindow().close();

@@ -9,7 +9,7 @@
 #include "core/package/Resources.h"
 #include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
-#include "core/state/RunState.h"
+#include "core/state/ReadingState.h"
 #include "core/viewer/NavigationHandler.h"
 #include "core/viewer/PageRenderer.h"
 #include "shell/platform/DesktopServices.h"
@@ -126,11 +126,11 @@ void writeFile(const QString& path, const QByteArray& bytes)
 struct Host {
     Host(const QString& bookPath, const Resources& resources, const Package& package)
         : res(package, bookPath), adapter(view, res, desktop, reporter),
-          handler(resources, state, [bookPath] { return bookPath; }, adapter,
+          handler(resources, reading, [bookPath] { return bookPath; }, adapter,
                   {[this] { clicks << "mult"; }, [this] { clicks << "wordbut"; },
                    [this] { clicks << "excelbut"; }})
     {
-        state.ReaderName = QStringLiteral("Мария");
+        reading.setReaderName(QStringLiteral("Мария"));
         adapter.setBeforeNavigate([this](QString& url, bool& cancel) {
             reported << url;
             handler.beforeNavigate(url, cancel);
@@ -161,7 +161,7 @@ struct Host {
     // The view as the show phase starts it; true once the element shows.
     bool start(const QString& startPage, const QString& bookPath, const QString& elementId)
     {
-        state.PageLoaded = false; // navigate() reports before it returns
+        reading.setPageLoaded(false); // navigate() reports before it returns
         adapter.navigate(QStringLiteral("about:blank"));
         adapter.navigate(PageRenderer::resourceAddress(bookPath, startPage));
         return waitFor(elementId);
@@ -192,7 +192,7 @@ struct Host {
     SwitchableDesktop desktop;
     ResSchemeHandler res;
     WebViewAdapter adapter;
-    RunState state;
+    ReadingState reading;
     QStringList clicks;
     QStringList reported;
     NavigationHandler handler;
@@ -376,8 +376,8 @@ void WebViewAdapterTest::startPageShowsNameAndEveryPicture()
     QCOMPARE(h.js("document.getElementById('png').naturalWidth").toInt(), 16);
     QCOMPARE(h.js("document.getElementById('gif').naturalWidth").toInt(), 1);
 
-    QCOMPARE(h.state.PageLoaded, true);
-    QCOMPARE(h.state.BookmarkPage, QStringLiteral("P1"));
+    QCOMPARE(h.reading.pageLoaded(), true);
+    QCOMPARE(h.reading.bookmarkPage(), QStringLiteral("P1"));
     QCOMPARE(h.reported, QStringList({"about:blank", PageRenderer::resourceAddress(m_bookPath, "P1")}));
     QVERIFY2(h.reporter.texts.isEmpty(), qPrintable(h.reporter.texts.join('\n')));
     QVERIFY(h.adapter.hasDocument());
@@ -388,13 +388,13 @@ void WebViewAdapterTest::startPageP7IsTheFirstPageShown()
     Host& h = *m_host;
     QVERIFY(!h.adapter.hasDocument());
     QVERIFY(h.start("P7", m_bookPath, "p7"));
-    QCOMPARE(h.state.BookmarkPage, QStringLiteral("P7"));
+    QCOMPARE(h.reading.bookmarkPage(), QStringLiteral("P7"));
 
     // The first link from it is taken as a link, not as another start.
     h.click("to1");
     QVERIFY(h.waitFor("hello"));
     QCOMPARE(h.reported.last(), QStringLiteral("about:blankp1"));
-    QCOMPARE(h.state.BookmarkPage, QStringLiteral("P1"));
+    QCOMPARE(h.reading.bookmarkPage(), QStringLiteral("P1"));
 
     // A link whose text holds a space and Cyrillic letters reaches the handler as written.
     QVERIFY(h.start("P7", m_bookPath, "p7"));
@@ -415,7 +415,7 @@ void WebViewAdapterTest::linkClickShowsTheNextPage()
     // A picture named in single quotes is not rewritten and shows nothing.
     QTRY_VERIFY_WITH_TIMEOUT(h.js("document.getElementById('single').complete").toBool(), timeoutMs);
     QCOMPARE(h.js("document.getElementById('single').naturalWidth").toInt(), 0);
-    QCOMPARE(h.state.BookmarkPage, QStringLiteral("P5"));
+    QCOMPARE(h.reading.bookmarkPage(), QStringLiteral("P5"));
 
     // The same page again replaces the content with an equal one.
     const QString before = h.js("document.documentElement.outerHTML").toString();
@@ -442,7 +442,7 @@ void WebViewAdapterTest::missingPageKeepsThePageShown()
     QTest::qWait(300);
     // The same document, not a reload of it.
     QVERIFY(h.sameDocument());
-    QCOMPARE(h.state.BookmarkPage, QStringLiteral("P1"));
+    QCOMPARE(h.reading.bookmarkPage(), QStringLiteral("P1"));
 
     h.click("to5");
     QVERIFY(h.waitFor("p5"));

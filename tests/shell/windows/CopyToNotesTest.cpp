@@ -1,16 +1,18 @@
 // The notes inside a running book: the notes step of the show phase and copying the text selected in
 // a page (a real page in the real web engine) into the notes.
 
-#include "support/BookFixture.h"
+#include "core/notes/NotesFile.h"
+#include "core/platform/ShellFolders.h"
+#include "core/state/Edition.h"
+#include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/windows/MainWindow.h"
-#include "core/platform/ShellFolders.h"
 #include "shell/platform/WebEngineSetup.h"
-#include "core/notes/NotesFile.h"
-#include "shell/windows/NotesWindow.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebViewAdapter.h"
+#include "shell/windows/MainWindow.h"
+#include "shell/windows/NotesWindow.h"
+#include "support/BookFixture.h"
 
 #include <QFile>
 #include <QSettings>
@@ -74,7 +76,7 @@ void CopyToNotesTest::withoutADocumentTheReaderIsAskedToSelect()
     Shell shell(m_app, m_book->path()); // never shown: the page view holds no document
     QVERIFY(!shell.mainWindow().view().hasDocument());
     test::MessageBoxCatcher boxes;
-    shell.mainWindow().N4Click();
+    shell.mainWindow().copySelectionToNotes();
     QCOMPARE(boxes.texts(),
              QStringList{QStringLiteral("Анна, выделите текст, который Вы хотите скопировать")});
     QVERIFY(!shell.notesWindow().isVisible());
@@ -93,10 +95,10 @@ void CopyToNotesTest::showPhaseLoadsTheNotesFile()
     file.close();
 
     m_shell = std::make_unique<Shell>(m_app, m_book->path());
-    QCOMPARE(m_shell->state().EditionId, edition);
+    QCOMPARE(m_shell->edition().id, edition);
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_shell->mainWindow()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_shell->state().BookmarkPage, QStringLiteral("P1"), pageTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->reading().bookmarkPage(), QStringLiteral("P1"), pageTimeoutMs);
     // The rendered start page is in the view once it carries the page's title.
     QTRY_COMPARE_WITH_TIMEOUT(m_shell->mainWindow().view().page()->title(),
                               QStringLiteral("Оглавление — Чайная книжка"), pageTimeoutMs);
@@ -138,7 +140,7 @@ CopyToNotesTest::Seen CopyToNotesTest::copyAndLookAtTheNotes()
         notes.close(); // not by its button: nothing is saved
     });
     look.start();
-    m_shell->mainWindow().N4Click(); // returns when the notes window has been closed
+    m_shell->mainWindow().copySelectionToNotes(); // returns when the notes window has been closed
     return seen;
 }
 
@@ -187,7 +189,7 @@ void CopyToNotesTest::selectionBecomesTheLastLineAndTheNotesOpen()
     QVERIFY(!seen.lines.join(u'\n').contains(QChar::ObjectReplacementCharacter));
     QCOMPARE(added.size() > 1, QTest::currentDataTag() == QByteArray("two paragraphs"));
     QCOMPARE(m_shell->notesWindow().lines(), before + added); // kept for the rest of the run
-    QCOMPARE(readBytes(m_defaultNotes), m_oldNotes);       // and not saved by the copy
+    QCOMPARE(readBytes(m_defaultNotes), m_oldNotes);          // and not saved by the copy
 }
 
 void CopyToNotesTest::cleanupTestCase()

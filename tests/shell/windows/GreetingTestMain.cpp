@@ -11,7 +11,7 @@ using namespace kvq;
 
 QObject* makeQtAudioPlayerTest();
 QObject* makeGreetingControlTest();
-QObject* makeTmultformTest(ShellApplication& app);
+QObject* makeGreetingWindowTest(ShellApplication& app);
 
 int main(int argc, char** argv)
 {
@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     int failures = 0;
     for (QObject* (*make)(ShellApplication&) :
          {+[](ShellApplication&) { return makeQtAudioPlayerTest(); },
-          +[](ShellApplication&) { return makeGreetingControlTest(); }, &makeTmultformTest}) {
+          +[](ShellApplication&) { return makeGreetingControlTest(); }, &makeGreetingWindowTest}) {
         const std::unique_ptr<QObject> test(make(app));
         failures += QTest::qExec(test.get(), argc, argv);
     }

@@ -3,10 +3,11 @@
 
 #include "shell/windows/GreetingWindow.h"
 
-#include "support/BookFixture.h"
+#include "core/state/Edition.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/windows/MainWindow.h"
+#include "support/BookFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,10 +37,10 @@ struct RunningBook {
     // The main window's greeting command; whether the window came up.
     bool openGreeting()
     {
-        shell.mainWindow().multClick();
+        shell.mainWindow().openGreeting();
         return QTest::qWaitForWindowExposed(&greeting());
     }
-    QString workspaceFile(const QString& name) const { return shell.state().Workspace + u'/' + name; }
+    QString workspaceFile(const QString& name) const { return shell.edition().workspace + u'/' + name; }
 
     Shell shell;
     bool exposed = false;
@@ -74,8 +75,8 @@ void GreetingWindowTest::firstShowUnpacksAndLaysOutTheGreeting_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("barMaximum");
-    // Places inside the window's client area: trbar, playbut, pausebut, stopbut, closebut, then
-    // micrim for audio or the video view.
+    // Places inside the window's client area: the position bar, the play, pause, stop and close
+    // buttons, then the picture for audio or the video view.
     QTest::addColumn<QList<QRect>>("places");
     QTest::newRow("audio") << QStringLiteral("sample") << QStringLiteral("Audiopr.mp3")
                            << QStringLiteral("Приветствие автора. Читатель: Анна") << QSize(435, 280) << -1
@@ -105,36 +106,37 @@ void GreetingWindowTest::firstShowUnpacksAndLaysOutTheGreeting()
     QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
     QVERIFY(w.greetingPrepared());
     QCOMPARE(w.size(), size);
-    QCOMPARE(w.Label1->text(), caption);
+    QCOMPARE(w.caption()->text(), caption);
     QCOMPARE(bytesOf(run.workspaceFile(file)),
              bytesOf(QStringLiteral(KVQ_EDITIONS_DIR "/") + edition + u'/' + file));
     const QWidget* placed[] = {
-        w.trbar,   w.playbut,  w.pausebut,
-        w.stopbut, w.closebut, file.endsWith(u".mp3") ? static_cast<QWidget*>(w.micrim) : w.Flash1};
+        w.positionBar(), w.playButton(),
+        w.pauseButton(), w.stopButton(),
+        w.closeButton(), file.endsWith(u".mp3") ? static_cast<QWidget*>(w.picture()) : w.videoView()};
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(placed[i]->geometry(), places[i]);
         QVERIFY(placed[i]->isVisible());
     }
     if (file.endsWith(u".mp3"))
-        QCOMPARE(w.micrim->pixmap().size(), QSize(113, 113));
+        QCOMPARE(w.picture()->pixmap().size(), QSize(113, 113));
     // The other kind's picture stays hidden.
-    QVERIFY(!(file.endsWith(u".mp3") ? w.Flash1 : static_cast<QWidget*>(w.micrim))->isVisible());
-    QCOMPARE(w.trbar->tickInterval(), 50);
+    QVERIFY(!(file.endsWith(u".mp3") ? w.videoView() : static_cast<QWidget*>(w.picture()))->isVisible());
+    QCOMPARE(w.positionBar()->tickInterval(), 50);
     if (barMaximum > 0)
-        QCOMPARE(w.trbar->maximum(), barMaximum);
+        QCOMPARE(w.positionBar()->maximum(), barMaximum);
     else
-        QVERIFY(w.trbar->maximum() > 7500); // the recording's length in milliseconds
-    QCOMPARE(w.control().barMaximum(), w.trbar->maximum());
+        QVERIFY(w.positionBar()->maximum() > 7500); // the recording's length in milliseconds
+    QCOMPARE(w.control().barMaximum(), w.positionBar()->maximum());
     QVERIFY(w.control().barHandlerAttached());
     QVERIFY(!w.control().timerActive());
     QVERIFY(!w.control().greetingPlaying()); // it waits for the play button
     // The buttons drive the prepared player: the bar follows it, and stop brings both back to 0.
-    QTest::mouseClick(w.playbut, Qt::LeftButton);
+    QTest::mouseClick(w.playButton(), Qt::LeftButton);
     QVERIFY(w.control().greetingPlaying());
-    QTRY_VERIFY_WITH_TIMEOUT(w.trbar->value() > 0, 5000);
-    QTest::mouseClick(w.stopbut, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.positionBar()->value() > 0, 5000);
+    QTest::mouseClick(w.stopButton(), Qt::LeftButton);
     QVERIFY(!w.control().greetingPlaying());
-    QCOMPARE(w.trbar->value(), 0);
+    QCOMPARE(w.positionBar()->value(), 0);
     run.shell.mainWindow().close();
 }
 
@@ -146,23 +148,23 @@ void GreetingWindowTest::reopeningFindsTheGreetingAsItWasLeft()
     QVERIFY(run.exposed && run.openGreeting());
     w.move(w.pos() + QPoint(31, 17));
     const QPoint place = w.pos();
-    w.trbar->setValue(3000); // the reader drags the bar: the recording goes there
-    QTest::mouseClick(w.closebut, Qt::LeftButton);
+    w.positionBar()->setValue(3000); // the reader drags the bar: the recording goes there
+    QTest::mouseClick(w.closeButton(), Qt::LeftButton);
     QVERIFY(!w.isVisible());
     QVERIFY(QFile::remove(run.workspaceFile(QStringLiteral("Audiopr.mp3"))));
 
-    run.shell.mainWindow().multClick();
+    run.shell.mainWindow().openGreeting();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(!QFile::exists(run.workspaceFile(QStringLiteral("Audiopr.mp3")))); // nothing unpacked again
-    QCOMPARE(w.trbar->value(), 3000);
+    QCOMPARE(w.positionBar()->value(), 3000);
     QCOMPARE(w.pos(), place);
     QCOMPARE(w.size(), GreetingWindow::AudioSize);
     // The recording is still open at that place: play goes on from there.
-    QTest::mouseClick(w.playbut, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w.trbar->value() > 3000, 3000);
-    QVERIFY(w.trbar->value() < 5000);
-    QTest::mouseClick(w.stopbut, Qt::LeftButton);
-    QCOMPARE(w.trbar->value(), 0);
+    QTest::mouseClick(w.playButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.positionBar()->value() > 3000, 3000);
+    QVERIFY(w.positionBar()->value() < 5000);
+    QTest::mouseClick(w.stopButton(), Qt::LeftButton);
+    QCOMPARE(w.positionBar()->value(), 0);
     run.shell.mainWindow().close();
 }
 
@@ -189,12 +191,12 @@ void GreetingWindowTest::missingGreetingShowsItsMessageEachTimeAndKeepsTheWorksp
     {
         RunningBook run(m_app, book.path());
         QVERIFY(run.exposed);
-        workspace = run.shell.state().Workspace;
+        workspace = run.shell.edition().workspace;
         const QStringList before = QDir(workspace).entryList(QDir::Files);
         QVERIFY(before.contains(QStringLiteral("storage.kvq")));
         test::MessageBoxCatcher boxes;
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            run.shell.mainWindow().multClick();
+            run.shell.mainWindow().openGreeting();
             QTRY_COMPARE(boxes.texts().size(), attempt);
             QCOMPARE(boxes.texts().last(), message);
             QVERIFY(!run.greeting().isVisible());
@@ -202,7 +204,7 @@ void GreetingWindowTest::missingGreetingShowsItsMessageEachTimeAndKeepsTheWorksp
             QCOMPARE(QDir(workspace).entryList(QDir::Files), before);
         }
         // The rest of the book works on.
-        run.shell.mainWindow().N6Click();
+        run.shell.mainWindow().setBookmark();
         run.shell.mainWindow().close();
     }
     // The folder steps left the workspace so that the close phase could still empty and remove it.
@@ -231,21 +233,21 @@ void GreetingWindowTest::unknownKindShowsOnlyTextAndCloseButton()
     test::BookFixture book(copy.path());
     RunningBook run(m_app, book.path());
     QVERIFY(run.exposed);
-    run.shell.mainWindow().multClick();
+    run.shell.mainWindow().openGreeting();
     GreetingWindow& w = run.greeting();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.size(), QSize(427, 249));
-    QCOMPARE(w.Label1->text(), QStringLiteral("Видеоприветствие автора для Анна"));
-    QVERIFY(w.Label1->isVisible());
-    QVERIFY(w.closebut->isVisible());
-    for (QWidget* hidden : {static_cast<QWidget*>(w.playbut), static_cast<QWidget*>(w.pausebut),
-                            static_cast<QWidget*>(w.stopbut), static_cast<QWidget*>(w.micrim), w.Flash1,
-                            static_cast<QWidget*>(w.trbar)})
+    QCOMPARE(w.caption()->text(), QStringLiteral("Видеоприветствие автора для Анна"));
+    QVERIFY(w.caption()->isVisible());
+    QVERIFY(w.closeButton()->isVisible());
+    for (QWidget* hidden : {static_cast<QWidget*>(w.playButton()), static_cast<QWidget*>(w.pauseButton()),
+                            static_cast<QWidget*>(w.stopButton()), static_cast<QWidget*>(w.picture()),
+                            w.videoView(), static_cast<QWidget*>(w.positionBar())})
         QVERIFY(!hidden->isVisible());
     QVERIFY(!QFile::exists(run.workspaceFile(QStringLiteral("Videopr.swf"))));
-    QTest::mouseClick(w.closebut, Qt::LeftButton);
+    QTest::mouseClick(w.closeButton(), Qt::LeftButton);
     QVERIFY(!w.isVisible());
-    QVERIFY(!w.playbut->isVisibleTo(&w));
+    QVERIFY(!w.playButton()->isVisibleTo(&w));
     run.shell.mainWindow().close();
 }
 
@@ -255,18 +257,18 @@ void GreetingWindowTest::closingTheBookStopsThePlayingGreetingAndDeletesItsFile(
     RunningBook run(m_app, book.path());
     GreetingWindow& w = run.greeting();
     QVERIFY(run.exposed && run.openGreeting());
-    QTest::mouseClick(w.playbut, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w.trbar->value() > 0, 3000);
+    QTest::mouseClick(w.playButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.positionBar()->value() > 0, 3000);
     QVERIFY(w.control().greetingPlaying());
     const QString extracted = run.workspaceFile(QStringLiteral("Audiopr.mp3"));
     QVERIFY(QFile::exists(extracted));
     run.shell.mainWindow().close();
     QVERIFY(!w.control().greetingPlaying());
     QVERIFY(!QFile::exists(extracted));
-    QVERIFY(!QFileInfo::exists(run.shell.state().Workspace));
+    QVERIFY(!QFileInfo::exists(run.shell.edition().workspace));
 }
 
-QObject* makeTmultformTest(ShellApplication& app)
+QObject* makeGreetingWindowTest(ShellApplication& app)
 {
     return new GreetingWindowTest(app);
 }

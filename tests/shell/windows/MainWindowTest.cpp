@@ -3,6 +3,8 @@
 #include "shell/windows/MainWindow.h"
 
 #include "core/platform/ShellFolders.h"
+#include "core/state/Edition.h"
+#include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/platform/WebEngineSetup.h"
@@ -10,6 +12,7 @@
 #include "shell/web/WebViewAdapter.h"
 #include "shell/windows/NotesWindow.h"
 #include "support/BookFixture.h"
+#include "support/ReadOnlyFile.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -25,6 +28,14 @@
 
 using namespace kvq;
 
+namespace {
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
 class MainWindowTest : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +49,8 @@ private slots:
     void panelTogglesAndHideAll();
     void hoverColours();
     void shortcutsReachTheirCommandsFromThePage();
+    void bookmarkThatCannotBeStoredIsReportedAndChangesNothing_data();
+    void bookmarkThatCannotBeStoredIsReportedAndChangesNothing();
     void rightClickInThePageBringsItsMenu();
     void windowStateToggleAndBack();
     void screenshot();
@@ -56,7 +69,7 @@ private:
     QString storedStart() const
     {
         QSettings store(platform::readerSettingsFile(), QSettings::IniFormat);
-        return store.value(m_shell->state().EditionId + QStringLiteral("/Start")).toString();
+        return store.value(m_shell->edition().id + QStringLiteral("/Start")).toString();
     }
 
     ShellApplication& m_app;
@@ -72,7 +85,7 @@ void MainWindowTest::initTestCase()
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_shell->mainWindow()));
     // The start page has been rendered once its name is known as the page shown.
-    QTRY_COMPARE_WITH_TIMEOUT(m_shell->state().BookmarkPage, QStringLiteral("P1"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->reading().bookmarkPage(), QStringLiteral("P1"), 20000);
 }
 
 void MainWindowTest::cleanupTestCase()
@@ -94,7 +107,7 @@ void MainWindowTest::placedForTheScreen()
     QCOMPARE(control<QLabel>("Label1")->y(), 2);
     QCOMPARE(control<QLabel>("userlabel")->y(), 18);
     QCOMPARE(control<QLabel>("userlabel")->text(), QStringLiteral("Анна"));
-    QCOMPARE(form.windowTitle(), m_shell->state().Settings.title);
+    QCOMPARE(form.windowTitle(), m_shell->edition().settings.title);
     QVERIFY(!form.windowTitle().contains(QStringLiteral("KvqUser"), Qt::CaseInsensitive));
 
     // The frame: 2 black pixels round the panels.
@@ -131,7 +144,7 @@ void MainWindowTest::panelTogglesAndHideAll()
     QCOMPARE(wb->height(), pageBefore.height() + 99 - 15); // the page takes the space
 
     // Hide all from the mixed state: each panel is inverted by itself.
-    form.N1Click();
+    form.toggleAllPanels();
     QCOMPARE(nizpanel->height(), 99);
     QCOMPARE(toppanel->height(), 15);
     QCOMPARE(leftpanel->width(), 18);
@@ -140,7 +153,7 @@ void MainWindowTest::panelTogglesAndHideAll()
     QCOMPARE(control<QToolButton>("leftpanel2")->height(), leftpanel2Height); // keeps its first height
     QCOMPARE(form.findChild<QAction*>(QStringLiteral("N1"))->text(), QStringLiteral("развернуть все панели"));
 
-    form.N1Click();
+    form.toggleAllPanels();
     QCOMPARE(nizpanel->height(), 15);
     QCOMPARE(toppanel->height(), 47);
     QCOMPARE(control<QToolButton>("topbut")->y(), 40);
@@ -148,7 +161,7 @@ void MainWindowTest::panelTogglesAndHideAll()
     QCOMPARE(control<QToolButton>("wordbut")->y(), 213); // shown again where it was
     QCOMPARE(form.findChild<QAction*>(QStringLiteral("N1"))->text(), QStringLiteral("скрыть все панели"));
 
-    form.nizbutClick();
+    form.toggleBottomPanel();
     QCOMPARE(wb->geometry().height(), pageBefore.height());
 }
 
@@ -190,7 +203,7 @@ void MainWindowTest::shortcutsReachTheirCommandsFromThePage()
     QCOMPARE(control<QWidget>("toppanel")->height(), 47);
 
     QSettings(platform::readerSettingsFile(), QSettings::IniFormat)
-        .setValue(m_shell->state().EditionId + QStringLiteral("/Start"), QStringLiteral("P9"));
+        .setValue(m_shell->edition().id + QStringLiteral("/Start"), QStringLiteral("P9"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
     QTRY_COMPARE(storedStart(), QStringLiteral("P1"));
 
@@ -201,6 +214,56 @@ void MainWindowTest::shortcutsReachTheirCommandsFromThePage()
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
     QTRY_VERIFY(notesOpened);
+}
+
+void MainWindowTest::bookmarkThatCannotBeStoredIsReportedAndChangesNothing_data()
+{
+    QTest::addColumn<bool>("byShortcut");
+    QTest::newRow("Ctrl+B") << true;
+    QTest::newRow("page menu") << false;
+}
+
+void MainWindowTest::bookmarkThatCannotBeStoredIsReportedAndChangesNothing()
+{
+    QFETCH(bool, byShortcut);
+    MainWindow& form = m_shell->mainWindow();
+    auto bookmark = [&] {
+        if (byShortcut) {
+            form.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_B,
+                            Qt::ControlModifier);
+        } else {
+            form.findChild<QAction*>(QStringLiteral("N6"))->trigger(); // as a click on the menu item
+        }
+    };
+    const QString file = platform::readerSettingsFile();
+    // A stored start page other than the page shown, so that a bookmark that got through would show.
+    QSettings(file, QSettings::IniFormat)
+        .setValue(m_shell->edition().id + QStringLiteral("/Start"), QStringLiteral("P9"));
+    QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1"));
+    const QByteArray before = readBytes(file);
+    const QSize panels(control<QWidget>("leftpanel")->width(), control<QWidget>("toppanel")->height());
+
+    {
+        test::ReadOnlyFile readOnly(file);
+        QVERIFY(readOnly.active());
+        test::MessageBoxCatcher boxes;
+        bookmark();
+        QTRY_COMPARE(boxes.texts().size(), 1);
+        QVERIFY2(boxes.texts().first().contains(file), qPrintable(boxes.texts().first()));
+    }
+
+    QCOMPARE(readBytes(file), before);
+    QCOMPARE(storedStart(), QStringLiteral("P9"));
+    QVERIFY(form.isVisible());
+    QVERIFY(!m_app.terminateRequested());
+    QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1"));
+    QCOMPARE(QSize(control<QWidget>("leftpanel")->width(), control<QWidget>("toppanel")->height()), panels);
+
+    // The shell runs on: with the file writable again, the same command stores the bookmark.
+    bookmark();
+    QTRY_COMPARE(storedStart(), QStringLiteral("P1"));
 }
 
 void MainWindowTest::rightClickInThePageBringsItsMenu()
@@ -227,16 +290,16 @@ void MainWindowTest::windowStateToggleAndBack()
 {
     MainWindow& form = m_shell->mainWindow();
     const QRect area = screenArea();
-    form.toppanelDblClick();
+    form.toggleWindowedMode();
     QVERIFY(form.windowedMode());
     QVERIFY(!(form.windowFlags() & Qt::FramelessWindowHint));
     QTRY_COMPARE(form.size(), QSize(area.width() - 50, area.height() - 50));
-    form.toppanelDblClick();
+    form.toggleWindowedMode();
     QVERIFY(!form.windowedMode());
     QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
     QTRY_COMPARE(form.size(), area.size());
     // The toggle does not start the book again: the page shown stays.
-    QCOMPARE(m_shell->state().BookmarkPage, QStringLiteral("P1"));
+    QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1"));
 }
 
 void MainWindowTest::screenshot()
@@ -257,14 +320,14 @@ void MainWindowTest::webButtonShowsTheWebPageThenRestarts()
 {
     MainWindow& form = m_shell->mainWindow();
     auto* webbut = control<QToolButton>("webbut");
-    const QString workspace = m_shell->state().Workspace;
+    const QString workspace = m_shell->edition().workspace;
     QVERIFY(QFileInfo::exists(workspace));
-    QCOMPARE(webbut->toolTip(), m_shell->state().Settings.browserHint);
+    QCOMPARE(webbut->toolTip(), m_shell->edition().settings.browserHint);
 
     QTest::mouseClick(webbut, Qt::LeftButton);
     QVERIFY(form.browserMode());
     QCOMPARE(webbut->toolTip(), QStringLiteral("скрыть браузер"));
-    QTRY_COMPARE(control<QWebEngineView>("wb")->url(), QUrl(m_shell->state().Settings.browserLink));
+    QTRY_COMPARE(control<QWebEngineView>("wb")->url(), QUrl(m_shell->edition().settings.browserLink));
 
     // The second press starts the book anew and closes this run with its close phase.
     QTest::mouseClick(webbut, Qt::LeftButton);

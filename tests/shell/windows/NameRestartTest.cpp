@@ -3,17 +3,19 @@
 // starts the book anew as a process of its own, which shows the name in its title and pages, while
 // this run ends without its close phase.
 
-#include "support/BookFixture.h"
 #include "BookBuilder.h"
 #include "EditionFolder.h"
-#include "shell/app/Shell.h"
-#include "shell/app/ShellApplication.h"
-#include "shell/windows/MainWindow.h"
 #include "core/package/Cp1251.h"
 #include "core/platform/ShellFolders.h"
+#include "core/state/Edition.h"
+#include "core/state/ReadingState.h"
+#include "shell/app/Shell.h"
+#include "shell/app/ShellApplication.h"
 #include "shell/platform/WebEngineSetup.h"
-#include "shell/windows/ReaderNameDialog.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "shell/windows/MainWindow.h"
+#include "shell/windows/ReaderNameDialog.h"
+#include "support/BookFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,10 +221,10 @@ void NameRestartTest::savingRestartsTheBookWithTheNewName()
 
     // This run: the name is stored as typed and shown; it ends without its close phase.
     QCOMPARE(stored("Name/Value").toString(), NewName);
-    QCOMPARE(m_shell->state().ReaderName, NewName);
+    QCOMPARE(m_shell->reading().readerName(), NewName);
     QCOMPARE(m_shell->mainWindow().findChild<QLabel*>(QStringLiteral("userlabel"))->text(), NewName);
     QVERIFY(m_app.terminateRequested());
-    const QString workspace = m_shell->state().Workspace;
+    const QString workspace = m_shell->edition().workspace;
     QVERIFY(QFileInfo::exists(workspace + QStringLiteral("/storage.kvq")));
 
     // The new run: a process of the book itself, with the name in its title and in its pages.

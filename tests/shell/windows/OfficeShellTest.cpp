@@ -3,7 +3,8 @@
 // go of them and deletes the run's files while the reader's copies stay.
 
 #include "core/office/OfficeAttachments.h"
-#include "core/state/RunState.h"
+#include "core/state/Edition.h"
+#include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/platform/WebEngineSetup.h"
@@ -75,9 +76,9 @@ void OfficeShellTest::initTestCase()
     m_shell = std::make_unique<Shell>(m_app, m_book->path());
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_shell->mainWindow()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_shell->state().BookmarkPage, QStringLiteral("P1"), 20000);
-    QVERIFY(QFileInfo(m_shell->state().WordPath).isFile());
-    QVERIFY(QFileInfo(m_shell->state().ExcelPath).isFile());
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->reading().bookmarkPage(), QStringLiteral("P1"), 20000);
+    QVERIFY(QFileInfo(m_shell->edition().wordPath).isFile());
+    QVERIFY(QFileInfo(m_shell->edition().excelPath).isFile());
 }
 
 void OfficeShellTest::cleanupTestCase()
@@ -135,7 +136,7 @@ void OfficeShellTest::pageCommandsRunTheSameHandlers()
 
     QVERIFY(openedOnce(mimeType, editionFile, before));
     QCOMPARE(boxes.texts(), QStringList()); // no page named like the command was looked for
-    QCOMPARE(m_shell->state().BookmarkPage, QStringLiteral("P1"));
+    QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1"));
 }
 
 void OfficeShellTest::failedPressesShowTheirMessage_data()
@@ -177,14 +178,14 @@ void OfficeShellTest::closingLetsGoAndDeletesTheRunsFilesButNotTheReadersCopies(
     }
     copies.removeDuplicates();
     QCOMPARE(copies.size(), 2); // one unchanged copy of each, handed out again at each press
-    const QString workspace = m_shell->state().Workspace;
+    const QString workspace = m_shell->edition().workspace;
 
     m_shell->mainWindow().close();
 
     QCOMPARE(m_shell->office().wordApp(), nullptr);
     QCOMPARE(m_shell->office().excelApp(), nullptr);
-    QVERIFY(!QFileInfo::exists(m_shell->state().WordPath));
-    QVERIFY(!QFileInfo::exists(m_shell->state().ExcelPath));
+    QVERIFY(!QFileInfo::exists(m_shell->edition().wordPath));
+    QVERIFY(!QFileInfo::exists(m_shell->edition().excelPath));
     QVERIFY(!QFileInfo::exists(workspace));
     for (const QString& copy : copies)
         QVERIFY2(QFileInfo(copy).isFile(), qPrintable(copy));

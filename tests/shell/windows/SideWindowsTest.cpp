@@ -5,8 +5,9 @@
 #include "core/notes/NotesFile.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/JpegDecoder.h"
+#include "core/state/Edition.h"
 #include "core/state/ReaderState.h"
-#include "core/state/RunState.h"
+#include "core/state/ReadingState.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/platform/PlainTextPrinter.h"
 #include "shell/windows/AuthorWindow.h"
@@ -107,6 +108,7 @@ private slots:
     void savingStoresTheTextAsTypedAndRestarts_data();
     void savingStoresTheTextAsTypedAndRestarts();
     void crossAndEnterDoNotSave();
+    void nameThatCannotBeStoredIsReportedAndNothingChanges();
 
 private:
     QString storedName() const
@@ -123,7 +125,8 @@ private:
     DesktopServices m_desktop;
     std::unique_ptr<QSettings> m_store;
     std::unique_ptr<ReaderState> m_readerState;
-    RunState m_state;
+    Edition m_edition;
+    std::unique_ptr<ReadingState> m_reading;
     int m_restarts = 0;
     std::unique_ptr<NotesWindow> m_memo;
     std::unique_ptr<AuthorWindow> m_author;
@@ -161,20 +164,21 @@ void SideWindowsTest::init()
     QFile::remove(m_recordFile);
     m_store = std::make_unique<QSettings>(m_storeFile, QSettings::IniFormat);
     m_readerState = std::make_unique<ReaderState>(*m_store);
-    m_state = RunState{};
-    m_state.ReaderName = QStringLiteral("Анна");
-    m_state.Settings.authorName = QStringLiteral("Ирина Лесникова");
-    m_state.Settings.site = QStringLiteral("https://chaynaya-knizhka.example/o-nas?a=1&b=2#kontakty");
-    m_state.Settings.email = QStringLiteral("avtor@chaynaya-knizhka.example");
-    m_state.Settings.phone = QStringLiteral("+7 (495) 000-00-00");
-    m_state.Workspace = m_dir.filePath(QStringLiteral("workspace-%1").arg(QTest::currentTestFunction()));
-    QDir().mkpath(m_state.Workspace);
+    m_edition = Edition{};
+    m_reading = std::make_unique<ReadingState>();
+    m_reading->setReaderName(QStringLiteral("Анна"));
+    m_edition.settings.authorName = QStringLiteral("Ирина Лесникова");
+    m_edition.settings.site = QStringLiteral("https://chaynaya-knizhka.example/o-nas?a=1&b=2#kontakty");
+    m_edition.settings.email = QStringLiteral("avtor@chaynaya-knizhka.example");
+    m_edition.settings.phone = QStringLiteral("+7 (495) 000-00-00");
+    m_edition.workspace = m_dir.filePath(QStringLiteral("workspace-%1").arg(QTest::currentTestFunction()));
+    QDir().mkpath(m_edition.workspace);
     m_reporter.texts.clear();
     m_restarts = 0;
     m_memo = std::make_unique<NotesWindow>(NotesWindow::Dependencies{m_reporter, m_printer});
-    m_author = std::make_unique<AuthorWindow>(AuthorWindow::Dependencies{m_state, m_desktop, m_reporter});
+    m_author = std::make_unique<AuthorWindow>(AuthorWindow::Dependencies{m_edition, m_desktop, m_reporter});
     m_name = std::make_unique<ReaderNameDialog>(
-        ReaderNameDialog::Dependencies{*m_readerState, m_state, m_reporter, [this] { ++m_restarts; }});
+        ReaderNameDialog::Dependencies{*m_readerState, *m_reading, m_reporter, [this] { ++m_restarts; }});
 }
 
 void SideWindowsTest::cleanup()
@@ -205,11 +209,11 @@ void SideWindowsTest::fadeReachesOpaqueIn17TicksAndStartsAgainOnEachShow()
         w->show(); // no event is taken here, so only the ticks below move the fade
         QCOMPARE(w->opacity(), 0);
         for (int tick = 1; tick <= 16; ++tick)
-            w->Timer1Timer();
+            w->advanceFade();
         QCOMPARE(w->opacity(), 240);
-        w->Timer1Timer();
+        w->advanceFade();
         QCOMPARE(w->opacity(), 255);
-        w->Timer1Timer();
+        w->advanceFade();
         QCOMPARE(w->opacity(), 255);
         w->hide();
     }
@@ -340,10 +344,11 @@ void SideWindowsTest::failedSaveKeepsTheFileTheLinesAndTheWindow()
     const QStringList lines = m_memo->lines();
     m_memo->show();
 
+    auto* closeButton = control<QToolButton>(m_memo.get(), "closebut");
     {
         test::FileSizeLimit disk(2048);
         QVERIFY(disk.active());
-        m_memo->closebutClick();
+        QTest::mouseClick(closeButton, Qt::LeftButton);
     }
 
     QCOMPARE(m_reporter.texts.size(), 1);
@@ -353,7 +358,7 @@ void SideWindowsTest::failedSaveKeepsTheFileTheLinesAndTheWindow()
     QCOMPARE(readBytes(notes), before);
 
     // With room on the disk again the same button saves.
-    m_memo->closebutClick();
+    QTest::mouseClick(closeButton, Qt::LeftButton);
     QVERIFY(!m_memo->isVisible());
     QCOMPARE(NotesFile::load(notes), lines);
 }
@@ -426,10 +431,10 @@ void SideWindowsTest::memoLooksAsDesigned()
 void SideWindowsTest::authorWindowShowsTheEditionsValues()
 {
     m_author->show();
-    const std::pair<const char*, QString> captions[] = {{"authorlabel", m_state.Settings.authorName},
-                                                        {"saitlabel", m_state.Settings.site},
-                                                        {"emlabel", m_state.Settings.email},
-                                                        {"tellabel", m_state.Settings.phone},
+    const std::pair<const char*, QString> captions[] = {{"authorlabel", m_edition.settings.authorName},
+                                                        {"saitlabel", m_edition.settings.site},
+                                                        {"emlabel", m_edition.settings.email},
+                                                        {"tellabel", m_edition.settings.phone},
                                                         {"Label2", "Автор издания:"},
                                                         {"Label3", "Сайт:"},
                                                         {"Label4", "E-mail:"},
@@ -442,7 +447,7 @@ void SideWindowsTest::authorWindowShowsTheEditionsValues()
 
     // Every showing puts the values in again.
     m_author->hide();
-    m_state.Settings.phone = QStringLiteral("8 800 000-00-00");
+    m_edition.settings.phone = QStringLiteral("8 800 000-00-00");
     m_author->show();
     QCOMPARE(control<QLabel>(m_author.get(), "tellabel")->text(), QStringLiteral("8 800 000-00-00"));
     QVERIFY(m_reporter.texts.isEmpty());
@@ -451,10 +456,10 @@ void SideWindowsTest::authorWindowShowsTheEditionsValues()
 void SideWindowsTest::photoIsCutAt200x200FromTheTopLeft()
 {
     const QString sample = QStringLiteral(KVQ_EDITIONS_DIR "/sample/author.jpg");
-    QVERIFY(QFile::copy(sample, m_state.Workspace + "/author.jpg"));
+    QVERIFY(QFile::copy(sample, m_edition.workspace + "/author.jpg"));
     const QImage photo = platform::loadJpegFile(sample);
     QVERIFY(photo.width() > 200 && photo.height() > 200);
-    m_state.Settings.hasPhoto = true;
+    m_edition.settings.hasPhoto = true;
 
     m_author->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_author.get()));
@@ -468,9 +473,9 @@ void SideWindowsTest::photoIsCutAt200x200FromTheTopLeft()
 
 void SideWindowsTest::smallPhotoSitsInTheTopLeftCorner()
 {
-    const QString path = m_state.Workspace + "/author.jpg";
+    const QString path = m_edition.workspace + "/author.jpg";
     writeJpeg(path, {120, 80}, QColor(200, 40, 40));
-    m_state.Settings.hasPhoto = true;
+    m_edition.settings.hasPhoto = true;
 
     m_author->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_author.get()));
@@ -483,8 +488,8 @@ void SideWindowsTest::smallPhotoSitsInTheTopLeftCorner()
 
 void SideWindowsTest::photoIsReadAgainOnEveryShowing()
 {
-    const QString path = m_state.Workspace + "/author.jpg";
-    m_state.Settings.hasPhoto = true;
+    const QString path = m_edition.workspace + "/author.jpg";
+    m_edition.settings.hasPhoto = true;
     writeJpeg(path, {60, 60}, Qt::blue);
     m_author->show();
     QCOMPARE(control<QLabel>(m_author.get(), "Image1")->pixmap().size(), QSize(60, 60));
@@ -497,8 +502,8 @@ void SideWindowsTest::photoIsReadAgainOnEveryShowing()
 
 void SideWindowsTest::photoOffLeavesTheAreaEmpty()
 {
-    writeJpeg(m_state.Workspace + "/author.jpg", {60, 60}, Qt::blue); // there, but not announced
-    m_state.Settings.hasPhoto = false;
+    writeJpeg(m_edition.workspace + "/author.jpg", {60, 60}, Qt::blue); // there, but not announced
+    m_edition.settings.hasPhoto = false;
     m_author->show();
     QVERIFY(control<QLabel>(m_author.get(), "Image1")->pixmap().isNull());
     QVERIFY(m_reporter.texts.isEmpty());
@@ -506,17 +511,17 @@ void SideWindowsTest::photoOffLeavesTheAreaEmpty()
 
 void SideWindowsTest::missingPhotoIsReportedAndTheWindowStillOpens()
 {
-    m_state.Settings.hasPhoto = true; // announced, but the package lacked it
+    m_edition.settings.hasPhoto = true; // announced, but the package lacked it
     m_author->show();
     QCOMPARE(m_reporter.texts.size(), 1);
     QVERIFY2(m_reporter.texts.first().contains("author.jpg"), qPrintable(m_reporter.texts.first()));
     QVERIFY(m_author->isVisible());
-    QCOMPARE(control<QLabel>(m_author.get(), "authorlabel")->text(), m_state.Settings.authorName);
+    QCOMPARE(control<QLabel>(m_author.get(), "authorlabel")->text(), m_edition.settings.authorName);
     QVERIFY(control<QLabel>(m_author.get(), "Image1")->pixmap().isNull());
 
     // A damaged photo the same way.
     m_author->hide();
-    writeBytes(m_state.Workspace + "/author.jpg", "\xFF\xD8\xFF not a picture");
+    writeBytes(m_edition.workspace + "/author.jpg", "\xFF\xD8\xFF not a picture");
     m_author->show();
     QCOMPARE(m_reporter.texts.size(), 2);
     QVERIFY(m_author->isVisible());
@@ -563,12 +568,12 @@ void SideWindowsTest::linkColoursFollowTheMouse()
 void SideWindowsTest::nameDialogShowsTheCurrentName()
 {
     auto* edit = control<QLineEdit>(m_name.get(), "Edit1");
-    m_state.ReaderName = ReaderState::NotSet;
+    m_reading->setReaderName(ReaderState::NotSet);
     m_name->show();
     QCOMPARE(edit->text(), QStringLiteral("Не задано"));
     edit->setText(QStringLiteral("набрано, но не сохранено"));
     m_name->hide();
-    m_state.ReaderName = QStringLiteral("Пётр");
+    m_reading->setReaderName(QStringLiteral("Пётр"));
     m_name->show();
     QCOMPARE(edit->text(), QStringLiteral("Пётр"));
     QCOMPARE(m_name->pos(), QPoint(553, 516));
@@ -593,7 +598,7 @@ void SideWindowsTest::savingStoresTheTextAsTypedAndRestarts()
 
     QVERIFY(QSettings(m_storeFile, QSettings::IniFormat).contains("Name/Value"));
     QCOMPARE(storedName(), typed);
-    QCOMPARE(m_state.ReaderName, typed);
+    QCOMPARE(m_reading->readerName(), typed);
     QCOMPARE(m_restarts, 1);
     QVERIFY(!m_name->isVisible());
 }
@@ -611,8 +616,29 @@ void SideWindowsTest::crossAndEnterDoNotSave()
     QTest::mouseClick(control<QToolButton>(m_name.get(), "SpeedButton1"), Qt::LeftButton);
     QVERIFY(!m_name->isVisible());
     QVERIFY(!QSettings(m_storeFile, QSettings::IniFormat).contains("Name/Value"));
-    QCOMPARE(m_state.ReaderName, QStringLiteral("Анна"));
+    QCOMPARE(m_reading->readerName(), QStringLiteral("Анна"));
     QCOMPARE(m_restarts, 0);
+}
+
+void SideWindowsTest::nameThatCannotBeStoredIsReportedAndNothingChanges()
+{
+    // A folder where the store's file should be: no one can write the store there, root included.
+    const QString blockedPath = m_dir.filePath(QStringLiteral("blocked.conf"));
+    QVERIFY(QDir().mkpath(blockedPath));
+    QSettings blockedStore(blockedPath, QSettings::IniFormat);
+    ReaderState blocked(blockedStore);
+    ReaderNameDialog dialog(
+        ReaderNameDialog::Dependencies{blocked, *m_reading, m_reporter, [this] { ++m_restarts; }});
+    dialog.show();
+    control<QLineEdit>(&dialog, "Edit1")->setText(QStringLiteral("Мария"));
+    QTest::mouseClick(control<QToolButton>(&dialog, "SpeedButton2"), Qt::LeftButton);
+
+    QCOMPARE(m_reporter.texts.size(), 1);
+    QVERIFY2(m_reporter.texts.first().contains(blockedPath), qPrintable(m_reporter.texts.first()));
+    QCOMPARE(m_restarts, 0);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(m_reading->readerName(), QStringLiteral("Анна"));
+    QCOMPARE(control<QLineEdit>(&dialog, "Edit1")->text(), QStringLiteral("Мария"));
 }
 
 QTEST_MAIN(SideWindowsTest)
