@@ -4,10 +4,30 @@
 #include <QLoggingCategory>
 #include <QString>
 #include <QtGlobal>
+#include <glib.h>
 
 namespace kvq::platform {
 
 namespace {
+
+// The C libraries under Qt Multimedia and the storage (GStreamer, GLib, libgsf) report through GLib,
+// which prints to the console itself.
+Q_LOGGING_CATEGORY(glibLog, "glib")
+
+// Hands a GLib message to Qt's logging, so the same rules decide whether it prints.
+void forwardGLibMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
+{
+    const QString text =
+        QString::fromUtf8(domain ? domain : "GLib") + QStringLiteral(": ") + QString::fromUtf8(message);
+    if (level & G_LOG_LEVEL_ERROR)
+        qCCritical(glibLog).noquote() << text;
+    else if (level & (G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+        qCWarning(glibLog).noquote() << text;
+    else if (level & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO))
+        qCInfo(glibLog).noquote() << text;
+    else
+        qCDebug(glibLog).noquote() << text;
+}
 
 void setUnlessSet(const char* name, const QByteArray& value)
 {
@@ -40,6 +60,9 @@ void setUpDiagnostics()
     // The media framework under Qt Multimedia, and the audio server's client library.
     setUnlessSet("GST_DEBUG", "0");
     setUnlessSet("PULSE_LOG", "0");
+    // What those libraries report through GLib (a media framework's failed assertion, say) goes by
+    // the rules above, under the category "glib".
+    g_log_set_default_handler(forwardGLibMessage, nullptr);
 }
 
 } // namespace kvq::platform
