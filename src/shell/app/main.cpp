@@ -1,10 +1,11 @@
 // Kavquill Book: the reader program. Run as a book (the shell with an edition appended), it opens
 // that edition; it takes no arguments.
 
-#include "shell/app/Shell.h"
-#include "shell/app/ShellApplication.h"
 #include "core/platform/Error.h"
 #include "core/platform/ShellFolders.h"
+#include "shell/app/Shell.h"
+#include "shell/app/ShellApplication.h"
+#include "shell/platform/Diagnostics.h"
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
 
@@ -15,6 +16,8 @@ using namespace kvq;
 
 int main(int argc, char** argv)
 {
+    // First: the engine and the audio back end read their settings when they start.
+    platform::setUpDiagnostics();
     platform::prepareWebEngine();
     ResSchemeHandler::registerSchemes();
     ShellApplication app(argc, argv);
