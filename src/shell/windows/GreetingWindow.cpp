@@ -50,7 +50,8 @@ GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
                   std::nullopt},
                  deps.errors, parent),
       m_edition(deps.edition), m_errors(deps.errors), m_audio(deps.audio), m_video(deps.video),
-      m_control(GreetingControl::kindOf(deps.edition.settings.greetingKind), deps.audio, deps.video)
+      m_control(GreetingControl::kindOf(deps.edition.settings.greetingKind), deps.audio, deps.video,
+                &deps.errors)
 {
     m_panel = controls::panel(client(), QStringLiteral("Panel1"), Qt::white, client()->rect());
     m_titleStrip = controls::panel(m_panel, QStringLiteral("Panel2"), QColor(47, 111, 208),
