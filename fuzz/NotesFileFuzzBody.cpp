@@ -35,7 +35,10 @@ bool notesFileOneInput(QByteArrayView data)
     QByteArrayView text = data;
     if (text.startsWith("\xEF\xBB\xBF"))
         text = text.sliced(3);
-    const bool utf8 = QString::fromUtf8(text).toUtf8() == text;
+    // Valid UTF-8 reads back as the same bytes; the letter in front keeps a signature character at
+    // the start of the text from being dropped as a signature.
+    const QByteArray probe = 'x' + text.toByteArray();
+    const bool utf8 = QString::fromUtf8(probe).toUtf8() == probe;
     QByteArray letters;
     for (const QString& line : lines)
         letters += utf8 ? line.toUtf8() : cp1251::encode(line);
