@@ -1,6 +1,10 @@
 // Every input a fuzzer once failed on is kept under fuzz/regressions/<fuzzer>/ and goes through the
 // fuzzer's own body here, with the seed corpora, so a fixed fault stays fixed.
 
+#include "JpegDecoderFuzzBody.h"
+#include "Mp3ProbeFuzzBody.h"
+#include "NotesFileFuzzBody.h"
+#include "PackageFuzzBody.h"
 #include "PageRenderFuzzBody.h"
 #include "ProfileReaderFuzzBody.h"
 #include "StorageFuzzBody.h"
@@ -49,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
     Fuzzers, FuzzRegressionTest,
     testing::Values(FuzzerCase{"profile_reader_fuzzer", kvq::fuzz::profileReaderOneInput},
                     FuzzerCase{"storage_fuzzer", kvq::fuzz::storageOneInput},
-                    FuzzerCase{"page_render_fuzzer", kvq::fuzz::pageRenderOneInput}),
+                    FuzzerCase{"page_render_fuzzer", kvq::fuzz::pageRenderOneInput},
+                    FuzzerCase{"package_fuzzer", kvq::fuzz::packageOneInput},
+                    FuzzerCase{"jpeg_decoder_fuzzer", kvq::fuzz::jpegDecoderOneInput},
+                    FuzzerCase{"mp3_probe_fuzzer", kvq::fuzz::mp3ProbeOneInput},
+                    FuzzerCase{"notes_file_fuzzer", kvq::fuzz::notesFileOneInput}),
     [](const testing::TestParamInfo<FuzzerCase>& row) { return std::string(row.param.fuzzer); });
 
 } // namespace

@@ -80,7 +80,10 @@ QStringList NotesFile::decode(QByteArrayView bytes)
 {
     if (bytes.startsWith(QByteArrayView(Utf8Bom)))
         bytes = bytes.sliced(Utf8Bom.size());
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // One signature is the file's own; the decoder must not drop another one as well, which is the
+    // first letter of the text.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
         qCDebug(logging::notes) << "notes are not UTF-8: read as Windows-1251";
@@ -92,6 +95,10 @@ QStringList NotesFile::decode(QByteArrayView bytes)
 QByteArray NotesFile::encode(const QStringList& lines)
 {
     QByteArray bytes;
+    // Text that starts with the signature's character gets a signature of its own in front, since
+    // reading takes the first one for the file's.
+    if (!lines.isEmpty() && lines.first().startsWith(QChar(0xFEFF)))
+        bytes += Utf8Bom;
     for (const QString& line : lines) {
         bytes += line.toUtf8();
         bytes += "\r\n";

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 
 namespace kvq {
@@ -173,7 +174,8 @@ void Package::parse(const QByteArrayView file)
     m_editionId = QString::fromLatin1(reinterpret_cast<const char*>(dir + pos), idLength);
     pos += idLength;
 
-    m_entries.reserve(count);
+    // The count is only a claim until the entries are read: no more than the directory has room for.
+    m_entries.reserve(std::size_t(std::min<std::uint64_t>(count, (dirSize - pos) / fmt::entryFixedSize)));
     for (std::uint32_t i = 0; i < count; ++i) {
         need(fmt::entryFixedSize, "an entry");
         const uchar* e = dir + pos;

@@ -15,6 +15,17 @@ constexpr quint32 Unused = 0xFFFFFFFFu;
 constexpr quint32 FirstSpecialValue = 0xFFFFFFFCu; // the table's markers start here
 constexpr std::size_t MaxRunBlocks = 256;          // blocks of the table read in one go
 
+// Directory entries: 128 bytes each, linked into a tree by entry numbers.
+constexpr quint32 EntrySize = 128;
+constexpr int EntryType = 0x42;
+constexpr int EntryLeft = 0x44;
+constexpr int EntryRight = 0x48;
+constexpr int EntryChild = 0x4C;
+constexpr int EntrySize32 = 0x78;
+constexpr quint8 TypeFolder = 1;
+constexpr quint8 TypeStream = 2;
+constexpr quint8 TypeRoot = 5;
+
 constexpr unsigned char Signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 
 quint32 le32(const char* p)
@@ -41,7 +52,11 @@ private:
     // reference stands for a block of unused entries; an entry that points past the table and is
     // not a marker makes the table inconsistent.
     bool readTableBlocks(const quint32* refs, std::size_t count);
+    // The blocks of the chain that starts at `start`, up to its end, a block past the table or a
+    // block met before; or only how many there are.
+    std::vector<quint32> chain(quint32 start) const;
     quint64 chainLength(quint32 start) const;
+    QString directoryHazard(const std::vector<quint32>& directory);
 
     QIODevice& m_file;
     qint64 m_size;
@@ -106,6 +121,17 @@ bool Scanner::readTableBlocks(const quint32* refs, std::size_t count)
     return true;
 }
 
+std::vector<quint32> Scanner::chain(quint32 start) const
+{
+    std::vector<bool> seen(m_table.size());
+    std::vector<quint32> blocks;
+    for (quint32 block = start; block < m_table.size() && !seen[block]; block = m_table[block]) {
+        seen[block] = true;
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
 quint64 Scanner::chainLength(quint32 start) const
 {
     std::vector<bool> seen(m_table.size());
@@ -115,6 +141,58 @@ quint64 Scanner::chainLength(quint32 start) const
         ++length;
     }
     return length;
+}
+
+// The library (libgsf 1.14.50) builds the directory tree by following each entry's left, right and
+// child links from entry 0. An entry it meets a second time it skips, so a file whose links meet
+// again or go round is one no writer made. Entries linked beside entry 0 are worse: the library
+// builds them with no parent to hold them and never frees them, so every open of such a file
+// leaks them with all that hangs below. The walk here follows the links the library follows and
+// skips what it skips (links past the directory, unreadable blocks, entries of unknown type,
+// streams larger than the file, whose links it does not follow either).
+QString Scanner::directoryHazard(const std::vector<quint32>& directory)
+{
+    const quint32 perBlock = m_blockSize / EntrySize;
+    const quint64 entryCount = quint64(directory.size()) * perBlock;
+    std::vector<bool> seen(entryCount);
+    std::vector<QByteArray> blocks(directory.size());
+    std::vector<bool> unreadable(directory.size());
+    struct Link {
+        quint32 entry;
+        bool besideRoot; // linked, directly or through its neighbours, beside entry 0
+    };
+    std::vector<Link> pending{{0, false}};
+    while (!pending.empty()) {
+        const Link link = pending.back();
+        pending.pop_back();
+        if (link.entry >= entryCount)
+            continue; // no entry at all, or one past the directory
+        if (seen[link.entry])
+            return QStringLiteral("directory entry %1 is linked more than once").arg(link.entry);
+        seen[link.entry] = true;
+        const std::size_t block = link.entry / perBlock;
+        if (unreadable[block])
+            continue;
+        if (blocks[block].isEmpty() && !readBlock(directory[block], blocks[block])) {
+            unreadable[block] = true;
+            continue;
+        }
+        const char* entry = blocks[block].constData() + (link.entry % perBlock) * EntrySize;
+        const auto type = quint8(entry[EntryType]);
+        if (type != TypeFolder && type != TypeStream && type != TypeRoot)
+            continue;
+        if (link.besideRoot)
+            return QStringLiteral("directory entry %1 is linked beside the root").arg(link.entry);
+        // Only entry 0 gets here without a parent; the library takes it for the root, whatever its type.
+        const bool root = link.entry == 0;
+        if (!root && type == TypeStream && le32(entry + EntrySize32) > quint32(m_size))
+            continue;
+        pending.push_back({le32(entry + EntryLeft), root});
+        pending.push_back({le32(entry + EntryRight), root});
+        if (root || type != TypeStream)
+            pending.push_back({le32(entry + EntryChild), false});
+    }
+    return {};
 }
 
 QString Scanner::run()
@@ -179,13 +257,13 @@ QString Scanner::run()
             return QStringLiteral("inconsistent block allocation table");
     }
 
-    const quint64 directorySlots = chainLength(directoryStart) * (m_blockSize / 128);
+    const quint64 directorySlots = chainLength(directoryStart) * (m_blockSize / EntrySize);
     if (directorySlots > CompoundFileGuard::MaxDirectorySlots)
         return QStringLiteral("directory of %1 entries").arg(directorySlots);
     const quint64 smallTableEntries = chainLength(smallTableStart) * perBlock;
     if (smallTableEntries > CompoundFileGuard::MaxTableEntries)
         return QStringLiteral("small-block allocation table of %1 entries").arg(smallTableEntries);
-    return {};
+    return directoryHazard(chain(directoryStart));
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 
 #include "core/notes/NotesFile.h"
 
-#include "support/FileSizeLimit.h"
 #include "core/package/Cp1251.h"
 #include "core/platform/Error.h"
 #include "core/state/ReaderState.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "EmptyLinesKept", "\r\nодин\r\n\r\n\r\nдва\r\n\r\n", {"", "один", "", "", "два", ""}},
                     DecodeCase{"LfAndLoneCr", "a\nb\rc\r\nd", {"a", "b", "c", "d"}},
                     DecodeCase{"Utf8Bom", "\xEF\xBB\xBFзаметка\r\n", {"заметка"}},
+                    // one signature is the file's; what follows it is text
+                    DecodeCase{"SecondUtf8BomIsText",
+                               "\xEF\xBB\xBF\xEF\xBB\xBFзаметка\r\n",
+                               {QChar(0xFEFF) + QString("заметка")}},
                     DecodeCase{"OldWindows1251File",
                                kvq::cp1251::encode("Привет, Ёжик! № 5\r\nещё строка\r\n"),
                                {"Привет, Ёжик! № 5", "ещё строка"}},
@@ -199,8 +203,16 @@ TEST(NotesText, EncodingEndsEveryLineWithCrLfInUtf8)
 
 TEST(NotesText, LinesSurviveTheFileAndTheTextBox)
 {
-    const QList<QStringList> cases{
-        {}, {""}, {"", ""}, {"a"}, {"a", ""}, {"", "a", "", "b", ""}, {"Мария", "日本", "  отступ  "}};
+    const QList<QStringList> cases{{},
+                                   {""},
+                                   {"", ""},
+                                   {"a"},
+                                   {"a", ""},
+                                   {"", "a", "", "b", ""},
+                                   {"Мария", "日本", "  отступ  "},
+                                   // a first line that starts with the character a UTF-8 signature is made of
+                                   {QChar(0xFEFF) + QString("заметка")},
+                                   {QString(QChar(0xFEFF)), ""}};
     for (const QStringList& lines : cases) {
         EXPECT_EQ(NotesFile::decode(NotesFile::encode(lines)), lines) << lines.join('|').toStdString();
         EXPECT_EQ(NotesFile::linesOf(NotesFile::textOf(lines)), lines) << lines.join('|').toStdString();

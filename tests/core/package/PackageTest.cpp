@@ -166,6 +166,13 @@ void patchFirstEntrySizeAndReseal(QByteArray& b, std::uint64_t size)
     putU32At(b, trailer + 44, fmt::checksum(b.constData() + trailer, 44));
 }
 
+void patchEntryCountAndReseal(QByteArray& b, std::uint32_t count)
+{
+    const qsizetype trailer = b.size() - qsizetype(T);
+    putU32At(b, trailer + 12, count);
+    putU32At(b, trailer + 44, kvq::crc32(b.constData() + trailer, 44));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PackageDamage,
     testing::Values(DamageCase{"empty_file", [](QByteArray& b) { b.clear(); }, "нет книги",
@@ -190,7 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    // area.
                                    patchFirstEntrySizeAndReseal(b, 1u << 20);
                                },
-                               "выходит за пределы", "of 1048576 bytes at"}),
+                               "выходит за пределы", "of 1048576 bytes at"},
+                    // Far more entries than the directory has room for: found short, not taken at its word.
+                    DamageCase{"entry_count_past_the_directory_resealed",
+                               [](QByteArray& b) { patchEntryCountAndReseal(b, 0xFFFFFFFF); }, "оглавление",
+                               "an entry"}),
     [](const auto& row) { return row.param.label; });
 
 // A checksum over the entry bytes is only looked at when they are read, so the last case above

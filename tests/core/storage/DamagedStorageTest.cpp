@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -122,6 +123,29 @@ void replaceWith(QByteArray& file, QByteArray bytes)
     file = std::move(bytes);
 }
 
+// Fields of a directory entry that link it into the tree.
+constexpr qint64 LeftLink = 0x44;
+constexpr qint64 RightLink = 0x48;
+constexpr quint32 NoEntry = 0xFFFFFFFF;
+
+void link(QByteArray& file, const CompoundLayout& layout, int from, qint64 field, quint32 to)
+{
+    test::putU32(file, layout.entryOffset(from) + field, to);
+}
+
+// The entry whose right link is `index`: the one before it in its folder's list.
+int leftNeighbour(const QByteArray& file, const CompoundLayout& layout, int index)
+{
+    const int entryCount = int(layout.directorySectors().size() * (layout.sectorSize() / 128));
+    for (int i = 0; i < entryCount; ++i) {
+        if (qFromLittleEndian<quint32>(file.constData() + layout.entryOffset(i) + RightLink) ==
+            quint32(index))
+            return i;
+    }
+    ADD_FAILURE() << "no entry links to " << index;
+    return 0;
+}
+
 const std::map<QString, Outcome> AllMissing = {{u"settings.ini"_s, Outcome::Missing},
                                                {u"big.bin"_s, Outcome::Missing},
                                                {u"small.bin"_s, Outcome::Missing},
@@ -190,12 +214,39 @@ INSTANTIATE_TEST_SUITE_P(
                        test::putU32(f, l.miniFatEntryOffset(chain.at(1)), 0x00FFFFF0);
                    },
                    {{u"small.bin"_s, Outcome::Missing}}},
-        // The writer links a folder's entries as a list to the right; settings.ini ends it.
+        // The writer links a folder's entries as a list to the right; settings.ini ends it. Links
+        // that make the directory anything but a tree make the whole file unreadable: the
+        // container library would drop what it meets twice, or leak what stands beside the root.
         DamageCase{"directory_entry_links_back_up",
                    [](QByteArray& f, const CompoundLayout& l) {
                        const auto& e = l.entry(u"settings.ini"_s);
-                       test::putU32(f, l.entryOffset(e.index) + 0x44, 0);
-                       test::putU32(f, l.entryOffset(e.index) + 0x48, quint32(e.index));
+                       link(f, l, e.index, LeftLink, 0);
+                       link(f, l, e.index, RightLink, quint32(e.index));
+                   },
+                   AllMissing},
+        DamageCase{"directory_entry_linked_twice",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       link(f, l, l.entry(u"big.bin"_s).index, LeftLink,
+                            quint32(l.entry(u"settings.ini"_s).index));
+                   },
+                   AllMissing},
+        DamageCase{"directory_links_go_round_through_a_folder",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       link(f, l, l.entry(u"inner.bin"_s).index, RightLink,
+                            quint32(l.entry(u"Folder"_s).index));
+                   },
+                   AllMissing},
+        DamageCase{"directory_entry_beside_the_root",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       const int settings = l.entry(u"settings.ini"_s).index;
+                       link(f, l, leftNeighbour(f, l, settings), RightLink, NoEntry);
+                       link(f, l, 0, RightLink, quint32(settings));
+                   },
+                   AllMissing},
+        // A link to no entry at all is skipped, and only what hangs from it is lost.
+        DamageCase{"directory_link_past_the_directory",
+                   [](QByteArray& f, const CompoundLayout& l) {
+                       link(f, l, l.entry(u"settings.ini"_s).index, RightLink, 0x00FFFFF0);
                    },
                    {}},
         DamageCase{"directory_chain_loops_back",

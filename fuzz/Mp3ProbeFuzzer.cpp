@@ -1,0 +1,12 @@
+#include "Mp3ProbeFuzzBody.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (!kvq::fuzz::mp3ProbeOneInput(QByteArrayView(data, qsizetype(size))))
+        std::abort();
+    return 0;
+}
