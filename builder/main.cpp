@@ -1,8 +1,7 @@
 // kavquill-build: packs an edition folder into a book, lists or extracts a book's package.
 
-#include "BookBuilder.h"
-#include "EditionChecker.h"
-#include "EditionFolder.h"
+#include "BuildRun.h"
+#include "ShellLocator.h"
 #include "core/package/EditionFiles.h"
 #include "core/package/Package.h"
 #include "core/platform/Error.h"
@@ -66,61 +65,6 @@ int extractBook(const QString& bookPath, const QString& dirPath)
     return 0;
 }
 
-// "DATA/STORAGE/1049=file" or "23/P1/0=file".
-ExtraEntry parseExtra(const QString& spec)
-{
-    const qsizetype eq = spec.indexOf(u'=');
-    const QStringList key = spec.left(eq).split(u'/');
-    bool languageOk = false;
-    const uint language = key.value(2).toUInt(&languageOk);
-    if (eq < 0 || key.size() != 3 || !languageOk || language > 0xFFFF || key[1].isEmpty())
-        throw Error(QStringLiteral("--add takes TYPE/NAME/LANGUAGE=FILE, not \"%1\"").arg(spec));
-    bool numeric = false;
-    const uint typeId = key[0].toUInt(&numeric);
-    const ResourceType type = numeric && typeId <= 0xFFFF ? ResourceType::number(std::uint16_t(typeId))
-                                                          : ResourceType::named(key[0]);
-    return {type, key[1], std::uint16_t(language), spec.mid(eq + 1)};
-}
-
-int buildBook(const QString& editionPath, const QString& bookPath, QString shellPath, bool strict,
-              const QStringList& extras)
-{
-    if (!QFileInfo(editionPath).isDir())
-        throw Error(QStringLiteral("%1 is not an edition folder").arg(editionPath));
-    const EditionFolder folder = EditionFolder::scan(editionPath);
-    const QList<Problem> problems = EditionChecker(folder).check();
-    int errors = 0;
-    for (const Problem& p : problems) {
-        const bool fatal = p.severity == Problem::Severity::Error || strict;
-        errors += fatal ? 1 : 0;
-        err() << editionPath << '/' << p.toString() << "\n";
-    }
-    if (errors > 0) {
-        err() << errors << (strict ? " problem(s) under --strict" : " error(s)") << "; no book was written\n";
-        return 1;
-    }
-
-    if (!folder.editionIdFile) {
-        const QString id = suggestEditionId(QFileInfo(editionPath).fileName());
-        QFile file(editionPath + u'/' + edition::EditionIdFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(id.toLatin1() + '\n') <= 0)
-            throw Error(QStringLiteral("the edition has no edition.id and one cannot be written there"));
-        file.close();
-        err() << "created " << file.fileName() << " (" << id
-              << "): keep it with the edition, readers' bookmarks and notes follow it\n";
-        return buildBook(editionPath, bookPath, shellPath, strict, extras);
-    }
-
-    BookBuilder builder(folder, readEditionId(folder));
-    for (const QString& extra : extras)
-        builder.addExtra(parseExtra(extra));
-    if (shellPath.isEmpty())
-        shellPath = QCoreApplication::applicationDirPath() + QStringLiteral("/kavquill");
-    builder.writeBook(shellPath, bookPath);
-    out() << "wrote " << bookPath << "\n";
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,8 +76,10 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("edition"), QStringLiteral("the edition folder"));
     const QCommandLineOption output({"o", "output"}, "the book to write", "BOOK");
-    const QCommandLineOption shell("shell", "the shell executable (default: kavquill beside this program)",
-                                   "PATH");
+    const QCommandLineOption shell(
+        "shell",
+        "the shell program (default: kavquill beside this program, or ../src/kavquill in the build tree)",
+        "PATH");
     const QCommandLineOption strict("strict", "treat warnings as errors");
     const QCommandLineOption add("add", "add an entry by hand, e.g. DATA/STORAGE/1049=file",
                                  "TYPE/NAME/LANG=FILE");
@@ -152,8 +98,16 @@ int main(int argc, char** argv)
         }
         if (parser.positionalArguments().size() != 1 || !parser.isSet(output))
             parser.showHelp(2);
-        return buildBook(parser.positionalArguments().first(), parser.value(output), parser.value(shell),
-                         parser.isSet(strict), parser.values(add));
+        Console console{out(), err()};
+        BuildRequest request;
+        request.editionPath = parser.positionalArguments().first();
+        request.bookPath = parser.value(output);
+        request.strict = parser.isSet(strict);
+        request.extras = parser.values(add);
+        // Found before anything is checked or written: a build that cannot end in a book leaves the
+        // edition folder as it was.
+        request.shellPath = findShell(parser.value(shell), QCoreApplication::applicationDirPath());
+        return buildEdition(request, console).written ? 0 : 1;
     } catch (const Error& e) {
         err() << "kavquill-build: " << e.text() << "\n";
         return 1;

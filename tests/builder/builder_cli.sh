@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The builder's command line as an author meets it: the README's command in the build tree, an
+# installed builder with the shell beside it, and a builder that finds no shell.
+#   builder_cli.sh BUILDER SHELL EDITIONS_DIR
+set -euo pipefail
+builder=$1 shell=$2 editions=$3
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+fresh_edition() { # name -> a copy of the minimal edition without its identifier
+  rm -rf "${work:?}/$1"
+  mkdir -p "$work/$1"
+  find "$editions/minimal" -maxdepth 1 -type f ! -name edition.id -exec cp {} "$work/$1/" \;
+}
+
+echo "== the README's command in the build tree (no --shell)"
+fresh_edition book-a
+"$builder" "$work/book-a" -o "$work/a.book" > "$work/a.out" 2> "$work/a.err" ||
+  { cat "$work/a.out" "$work/a.err"; fail "the build failed"; }
+cat "$work/a.out"
+id=$(tr -d '\n' < "$work/book-a/edition.id")
+grep -qxF "wrote $work/book-a/edition.id: edition $id (keep it with the edition: readers' bookmarks and notes follow it)" "$work/a.out" ||
+  fail "the new identifier $id is not said on the console"
+grep -qxF "wrote $work/a.book (edition $id)" "$work/a.out" || fail "the book is not reported"
+"$builder" --list "$work/a.book" | grep -qxF "edition $id" || fail "the book does not carry edition $id"
+cmp -n "$(stat -c %s "$shell")" "$shell" "$work/a.book" || fail "the book does not begin with the shell program"
+
+echo "== installed: the shell beside the builder"
+mkdir -p "$work/bin"
+cp "$builder" "$work/bin/kavquill-build"
+ln "$shell" "$work/bin/kavquill" 2>/dev/null || cp "$shell" "$work/bin/kavquill"
+fresh_edition book-b
+"$work/bin/kavquill-build" "$work/book-b" -o "$work/b.book" > /dev/null || fail "the installed builder failed"
+cmp -n "$(stat -c %s "$shell")" "$shell" "$work/b.book" || fail "the installed builder packed another shell"
+
+echo "== no shell to find: nothing is written"
+mkdir -p "$work/lonely"
+cp "$builder" "$work/lonely/kavquill-build"
+fresh_edition book-c
+if "$work/lonely/kavquill-build" "$work/book-c" -o "$work/c.book" > "$work/c.out" 2> "$work/c.err"; then
+  fail "a build without a shell succeeded"
+fi
+cat "$work/c.err"
+grep -qF "kavquill-build: cannot find the shell program kavquill (looked at $work/lonely/kavquill, $work/src/kavquill); give it with --shell PATH" "$work/c.err" ||
+  fail "the places looked at are not named"
+[ ! -e "$work/book-c/edition.id" ] || fail "edition.id was written although no book could be"
+[ ! -e "$work/c.book" ] || fail "a book was written"
+"$work/lonely/kavquill-build" "$work/book-c" -o "$work/c.book" --shell "$shell" > /dev/null || fail "--shell did not help"
+
+echo "== a failing check: nothing is written"
+fresh_edition book-d
+rm "$work/book-d/p1.html"
+if "$builder" "$work/book-d" -o "$work/d.book" > /dev/null 2> "$work/d.err"; then fail "a build without p1 succeeded"; fi
+[ ! -e "$work/book-d/edition.id" ] || fail "edition.id was written before the checks passed"
+[ ! -e "$work/d.book" ] || fail "a book was written"
+echo "ok"
