@@ -7,8 +7,6 @@
 #include "core/platform/Error.h"
 
 #include <QFile>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace kvq::builder {
@@ -24,35 +22,6 @@ QByteArray readFile(const QString& path)
 }
 
 } // namespace
-
-bool isValidEditionId(const QString& id)
-{
-    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9-]{3,40}$"));
-    return pattern.match(id).hasMatch();
-}
-
-QString suggestEditionId(const QString& folderName)
-{
-    QString base = folderName.toLower();
-    base.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
-    base = base.left(24);
-    return QStringLiteral("kvq-%1-%2")
-        .arg(base)
-        .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
-}
-
-QString readEditionId(const EditionFolder& folder)
-{
-    if (!folder.editionIdFile)
-        throw Error(QStringLiteral("the edition has no edition.id"));
-    const QString id =
-        QString::fromLatin1(readFile(folder.editionIdFile->filePath())).section(u'\n', 0, 0).trimmed();
-    if (!isValidEditionId(id))
-        throw Error(
-            QStringLiteral("edition.id holds \"%1\"; an edition id is 3 to 40 characters of a-z, 0-9 and -")
-                .arg(id));
-    return id;
-}
 
 QByteArray BookBuilder::buildPackage() const
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditionFolder.h"
+#include "EditionId.h"
 #include "core/package/ResourceType.h"
 
 #include <QByteArray>
@@ -40,11 +41,5 @@ private:
     QString m_editionId;
     QList<ExtraEntry> m_extras;
 };
-
-// The edition's identifier: the first line of edition.id. Raises kvq::Error when it is missing or
-// not [a-z0-9-], 3..40 characters.
-QString readEditionId(const EditionFolder& folder);
-bool isValidEditionId(const QString& id);
-QString suggestEditionId(const QString& folderName);
 
 } // namespace kvq::builder

@@ -5,7 +5,9 @@
 #include "EditionFolder.h"
 #include "core/package/EditionFiles.h"
 #include "core/platform/Error.h"
+#include "core/settings/ProfileReader.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -29,9 +31,14 @@ ExtraEntry parseExtra(const QString& spec)
     return {type, key[1], std::uint16_t(language), spec.mid(eq + 1)};
 }
 
-QString writeNewEditionId(const QString& editionPath)
+QString writeNewEditionId(const EditionFolder& folder)
 {
-    const QString id = suggestEditionId(QFileInfo(editionPath).fileName());
+    const QString title =
+        folder.settings
+            ? ProfileReader::fromFile(folder.settings->filePath()).readString(u"Info", u"ProektName", {})
+            : QString();
+    const QString editionPath = folder.path;
+    const QString id = suggestEditionId(title, QFileInfo(QDir(editionPath).absolutePath()).fileName());
     QFile file(editionPath + u'/' + edition::EditionIdFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(id.toLatin1() + '\n') <= 0)
         throw Error(QStringLiteral("the edition has no edition.id and one cannot be written there: %1")
@@ -65,7 +72,7 @@ BuildOutcome buildEdition(const BuildRequest& request, Console& console)
 
     BuildOutcome outcome;
     if (!folder.editionIdFile) {
-        outcome.editionId = writeNewEditionId(request.editionPath);
+        outcome.editionId = writeNewEditionId(folder);
         console.out << "wrote " << request.editionPath << '/' << edition::EditionIdFile << ": edition "
                     << outcome.editionId
                     << " (keep it with the edition: readers' bookmarks and notes follow it)\n";

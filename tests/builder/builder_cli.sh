@@ -20,6 +20,7 @@ fresh_edition book-a
   { cat "$work/a.out" "$work/a.err"; fail "the build failed"; }
 cat "$work/a.out"
 id=$(tr -d '\n' < "$work/book-a/edition.id")
+[[ $id =~ ^zelyonyy-podokonnik-[0-9a-f]{6}$ ]] || fail "identifier $id is not the title in Latin letters"
 grep -qxF "wrote $work/book-a/edition.id: edition $id (keep it with the edition: readers' bookmarks and notes follow it)" "$work/a.out" ||
   fail "the new identifier $id is not said on the console"
 grep -qxF "wrote $work/a.book (edition $id)" "$work/a.out" || fail "the book is not reported"
