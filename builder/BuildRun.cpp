@@ -46,24 +46,45 @@ QString writeNewEditionId(const EditionFolder& folder)
     return id;
 }
 
+int printFindings(const QString& editionPath, const EditionFolder& folder, bool strict, Console& console)
+{
+    int blocking = 0;
+    for (const Problem& p : EditionChecker(folder).check()) {
+        blocking += p.severity == Problem::Severity::Error || strict ? 1 : 0;
+        console.err << editionPath << '/' << p.toString() << "\n";
+    }
+    console.err.flush();
+    return blocking;
+}
+
+void requireFolder(const QString& editionPath)
+{
+    if (!QFileInfo(editionPath).isDir())
+        throw Error(QStringLiteral("%1 is not an edition folder").arg(editionPath));
+}
+
 } // namespace
+
+bool checkEdition(const QString& editionPath, bool strict, Console& console)
+{
+    requireFolder(editionPath);
+    const int blocking = printFindings(editionPath, EditionFolder::scan(editionPath), strict, console);
+    if (blocking > 0)
+        console.err << blocking << (strict ? " problem(s) under --strict" : " error(s)") << "\n";
+    else
+        console.out << editionPath << ": ready to build\n";
+    return blocking == 0;
+}
 
 BuildOutcome buildEdition(const BuildRequest& request, Console& console)
 {
-    if (!QFileInfo(request.editionPath).isDir())
-        throw Error(QStringLiteral("%1 is not an edition folder").arg(request.editionPath));
+    requireFolder(request.editionPath);
     QList<ExtraEntry> extras;
     for (const QString& extra : request.extras)
         extras.append(parseExtra(extra));
 
     EditionFolder folder = EditionFolder::scan(request.editionPath);
-    const QList<Problem> problems = EditionChecker(folder).check();
-    int blocking = 0;
-    for (const Problem& p : problems) {
-        blocking += p.severity == Problem::Severity::Error || request.strict ? 1 : 0;
-        console.err << request.editionPath << '/' << p.toString() << "\n";
-    }
-    if (blocking > 0) {
+    if (const int blocking = printFindings(request.editionPath, folder, request.strict, console)) {
         console.err << blocking << (request.strict ? " problem(s) under --strict" : " error(s)")
                     << "; no book was written\n";
         console.err.flush();

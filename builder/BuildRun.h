@@ -20,6 +20,10 @@ struct BuildOutcome {
     QString editionId;
 };
 
+// The checks alone, their findings printed as "EDITION/file:line: error|warning: text". True when
+// nothing stops a build (no error, and no warning under strict).
+bool checkEdition(const QString& editionPath, bool strict, Console& console);
+
 // One build as the command line runs it: the checks and their findings, then, when they pass, the
 // edition's identifier (written into the folder when it has none) and the book. Nothing is written
 // into the edition folder or to the book's place when a check fails. Raises kvq::Error when the book

@@ -85,7 +85,11 @@ int main(int argc, char** argv)
                                  "TYPE/NAME/LANG=FILE");
     const QCommandLineOption list("list", "print the package of a book", "BOOK");
     const QCommandLineOption extract("extract", "write the package of a book into a folder", "BOOK");
-    parser.addOptions({output, shell, strict, add, list, extract});
+    const QCommandLineOption check("check", "check the edition folder and build nothing");
+    const QCommandLineOption init("init", "write a starter edition into a new folder", "DIR");
+    const QCommandLineOption title("title", "the starter edition's title (default: the folder's name)",
+                                   "TEXT");
+    parser.addOptions({output, shell, strict, add, list, extract, check});
     parser.process(app);
 
     try {
@@ -96,9 +100,14 @@ int main(int argc, char** argv)
                 parser.showHelp(2);
             return extractBook(parser.value(extract), parser.positionalArguments().first());
         }
+        Console console{out(), err()};
+        if (parser.isSet(check)) {
+            if (parser.positionalArguments().size() != 1)
+                parser.showHelp(2);
+            return checkEdition(parser.positionalArguments().first(), parser.isSet(strict), console) ? 0 : 1;
+        }
         if (parser.positionalArguments().size() != 1 || !parser.isSet(output))
             parser.showHelp(2);
-        Console console{out(), err()};
         BuildRequest request;
         request.editionPath = parser.positionalArguments().first();
         request.bookPath = parser.value(output);

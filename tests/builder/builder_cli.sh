@@ -55,4 +55,15 @@ rm "$work/book-d/p1.html"
 if "$builder" "$work/book-d" -o "$work/d.book" > /dev/null 2> "$work/d.err"; then fail "a build without p1 succeeded"; fi
 [ ! -e "$work/book-d/edition.id" ] || fail "edition.id was written before the checks passed"
 [ ! -e "$work/d.book" ] || fail "a book was written"
+echo "== --check alone: findings and the exit status, nothing built or written"
+fresh_edition book-e
+"$builder" --check --strict "$work/book-e" > "$work/e.out" 2>&1 || { cat "$work/e.out"; fail "a clean edition fails --check"; }
+grep -qxF "$work/book-e: ready to build" "$work/e.out" || fail "--check does not say the edition is ready"
+printf '<html><body><a href="p1">1</a></body></html>\r\n' > "$work/book-e/p9.html"
+"$builder" --check "$work/book-e" > "$work/e.out" 2> "$work/e.err" || fail "a warning alone fails --check"
+grep -qxF "$work/book-e/p9.html: warning: no link leads here from the start page p1.html" "$work/e.err" ||
+  { cat "$work/e.err"; fail "the warning is not printed"; }
+if "$builder" --check --strict "$work/book-e" > /dev/null 2> "$work/e.err"; then fail "--strict let a warning pass"; fi
+grep -qxF "1 problem(s) under --strict" "$work/e.err" || fail "--strict does not count the warning"
+[ ! -e "$work/book-e/edition.id" ] || fail "--check wrote edition.id"
 echo "ok"
