@@ -2,6 +2,7 @@
 
 #include "BuildRun.h"
 #include "ShellLocator.h"
+#include "StarterEdition.h"
 #include "core/package/EditionFiles.h"
 #include "core/package/Package.h"
 #include "core/platform/Error.h"
@@ -89,7 +90,7 @@ int main(int argc, char** argv)
     const QCommandLineOption init("init", "write a starter edition into a new folder", "DIR");
     const QCommandLineOption title("title", "the starter edition's title (default: the folder's name)",
                                    "TEXT");
-    parser.addOptions({output, shell, strict, add, list, extract, check});
+    parser.addOptions({output, shell, strict, add, list, extract, check, init, title});
     parser.process(app);
 
     try {
@@ -101,6 +102,17 @@ int main(int argc, char** argv)
             return extractBook(parser.value(extract), parser.positionalArguments().first());
         }
         Console console{out(), err()};
+        if (parser.isSet(init)) {
+            const QString folder = parser.value(init);
+            const QString bookTitle =
+                parser.isSet(title) ? parser.value(title) : QFileInfo(QDir(folder).absolutePath()).fileName();
+            const QString id = writeStarterEdition(folder, bookTitle);
+            out() << "wrote a starter edition \"" << bookTitle << "\" into " << folder << " (edition " << id
+                  << "): settings.ini, advblock.ini, p1.html, p2.html, im000.jpg, edition.id\n"
+                  << "preview it while you write: kavquill-build --watch " << folder << "\n"
+                  << "make the book:              kavquill-build " << folder << " -o BOOK\n";
+            return 0;
+        }
         if (parser.isSet(check)) {
             if (parser.positionalArguments().size() != 1)
                 parser.showHelp(2);

@@ -291,15 +291,14 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& e) { e.remove("advblock.ini"); },
                   {"advblock.ini: error: the edition has no advert block: the book stops its start with "
                    "\"Resource ADVBLOCK not found\" and opens no attachment"}},
-        CheckCase{
-            "advert_in_utf8",
-            [](auto& e) { e.writeBytes("advblock.ini", "[Rebrand]\r\nZagolovok=Книги\r\n"); },
-            {"advblock.ini: warning: no key String1 in [Rebrand]: the book shows \"1\" in its place",
-             "advblock.ini: warning: no key String2 in [Rebrand]: the book shows \"1\" in its place",
-             "advblock.ini: warning: no key TextLink in [Rebrand]: the book shows \"1\" in its place",
-             "advblock.ini: warning: no key BrandLink in [Rebrand]: the book shows \"1\" in its place",
-             "advblock.ini:2: error: the text is UTF-8, not Windows-1251: the book shows its letters "
-             "garbled (convert it with: iconv -f utf-8 -t windows-1251)"}},
+        CheckCase{"advert_in_utf8",
+                  [](auto& e) { e.writeBytes("advblock.ini", "[Rebrand]\r\nZagolovok=Книги\r\n"); },
+                  {"advblock.ini: warning: no key String1 in [Rebrand]: the book shows \"1\" in its place",
+                   "advblock.ini: warning: no key String2 in [Rebrand]: the book shows \"1\" in its place",
+                   "advblock.ini: warning: no key TextLink in [Rebrand]: the book shows \"1\" in its place",
+                   "advblock.ini: warning: no key BrandLink in [Rebrand]: the book shows \"1\" in its place",
+                   "advblock.ini:2: error: the text is UTF-8, not Windows-1251: the book shows its letters "
+                   "garbled (convert it with: iconv -f utf-8 -t windows-1251)"}},
         CheckCase{
             "advert_key_in_a_repeated_section",
             [](auto& e) {

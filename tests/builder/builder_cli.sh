@@ -66,4 +66,13 @@ grep -qxF "$work/book-e/p9.html: warning: no link leads here from the start page
 if "$builder" --check --strict "$work/book-e" > /dev/null 2> "$work/e.err"; then fail "--strict let a warning pass"; fi
 grep -qxF "1 problem(s) under --strict" "$work/e.err" || fail "--strict does not count the warning"
 [ ! -e "$work/book-e/edition.id" ] || fail "--check wrote edition.id"
+echo "== --init: a starter edition that builds under --strict"
+"$builder" --init "$work/Новая книга" --title "Чайная книжка" > "$work/i.out" || fail "--init failed"
+cat "$work/i.out"
+id=$(tr -d '\n' < "$work/Новая книга/edition.id")
+[[ $id =~ ^chaynaya-knizhka-[0-9a-f]{6}$ ]] || fail "the starter's identifier $id is not its title in Latin letters"
+grep -qF "(edition $id)" "$work/i.out" || fail "--init does not say the identifier"
+"$builder" "$work/Новая книга" -o "$work/i.book" --strict > "$work/i.build" 2>&1 || { cat "$work/i.build"; fail "the starter edition does not build under --strict"; }
+"$builder" --list "$work/i.book" | grep -qE '^#23 +P2 ' || fail "the starter book has no second page"
+if "$builder" --init "$work/Новая книга" > /dev/null 2>&1; then fail "--init wrote into a folder that holds an edition"; fi
 echo "ok"
