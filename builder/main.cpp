@@ -1,6 +1,7 @@
 // kavquill-build: packs an edition folder into a book, lists or extracts a book's package.
 
 #include "BuildRun.h"
+#include "PreviewSession.h"
 #include "ShellLocator.h"
 #include "StarterEdition.h"
 #include "core/package/EditionFiles.h"
@@ -11,8 +12,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace kvq;
 using namespace kvq::builder;
@@ -66,6 +71,40 @@ int extractBook(const QString& bookPath, const QString& dirPath)
     return 0;
 }
 
+// Ctrl+C and a plain stop signal end a preview through the event loop, so that the preview's book
+// is closed properly and its temporary place removed.
+int stopSignals[2] = {-1, -1};
+
+void signalStop(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(stopSignals[1], &byte, 1);
+}
+
+int previewEdition(QCoreApplication& app, const QString& editionPath, const QString& shellPath, bool strict,
+                   Console& console)
+{
+    if (!QFileInfo(editionPath).isDir())
+        throw Error(QStringLiteral("%1 is not an edition folder").arg(editionPath));
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stopSignals) != 0)
+        throw Error(QStringLiteral("cannot set up the stop signal"));
+    QSocketNotifier stopNotifier(stopSignals[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = signalStop;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+
+    PreviewSession session({QDir(editionPath).absolutePath(), shellPath, strict}, console);
+    if (!session.start())
+        return 1;
+    const int result = app.exec();
+    session.stop();
+    out() << "stopped previewing; the preview is closed\n";
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,7 +129,9 @@ int main(int argc, char** argv)
     const QCommandLineOption init("init", "write a starter edition into a new folder", "DIR");
     const QCommandLineOption title("title", "the starter edition's title (default: the folder's name)",
                                    "TEXT");
-    parser.addOptions({output, shell, strict, add, list, extract, check, init, title});
+    const QCommandLineOption watch(
+        "watch", "preview the edition: build, open, and rebuild and reopen on every saved change");
+    parser.addOptions({output, shell, strict, add, list, extract, check, init, title, watch});
     parser.process(app);
 
     try {
@@ -112,6 +153,13 @@ int main(int argc, char** argv)
                   << "preview it while you write: kavquill-build --watch " << folder << "\n"
                   << "make the book:              kavquill-build " << folder << " -o BOOK\n";
             return 0;
+        }
+        if (parser.isSet(watch)) {
+            if (parser.positionalArguments().size() != 1)
+                parser.showHelp(2);
+            return previewEdition(app, parser.positionalArguments().first(),
+                                  findShell(parser.value(shell), QCoreApplication::applicationDirPath()),
+                                  parser.isSet(strict), console);
         }
         if (parser.isSet(check)) {
             if (parser.positionalArguments().size() != 1)
