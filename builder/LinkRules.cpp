@@ -32,7 +32,7 @@ LinkTarget followPageLink(const QString& href)
 {
     // The engine drops blanks at both ends of an address and tabs and line ends inside it.
     QString text = href.trimmed();
-    text.remove(QRegularExpression(QStringLiteral("[\\t\\r\\n]")));
+    text.removeIf([](QChar c) { return c == u'\t' || c == u'\r' || c == u'\n'; });
     if (text.isEmpty() || text.startsWith(u'#'))
         return {LinkTarget::Kind::Stays, {}};
 
