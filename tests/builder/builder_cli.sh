@@ -27,6 +27,12 @@ grep -qxF "wrote $work/a.book (edition $id)" "$work/a.out" || fail "the book is 
 "$builder" --list "$work/a.book" | grep -qxF "edition $id" || fail "the book does not carry edition $id"
 cmp -n "$(stat -c %s "$shell")" "$shell" "$work/a.book" || fail "the book does not begin with the shell program"
 
+echo "== progress: on a terminal only"
+grep -q "packing the book" "$work/a.err" && fail "progress written where no terminal reads it"
+fresh_edition book-p
+script -qec "'$builder' '$work/book-p' -o '$work/p.book'" /dev/null > "$work/p.tty" || { cat "$work/p.tty"; fail "the build on a terminal failed"; }
+grep -q "packing the book: 100% of 0.0 MB" "$work/p.tty" || { cat -A "$work/p.tty"; fail "no progress on a terminal"; }
+
 echo "== installed: the shell beside the builder"
 mkdir -p "$work/bin"
 cp "$builder" "$work/bin/kavquill-build"
