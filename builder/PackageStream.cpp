@@ -30,7 +30,6 @@ void putU64(QByteArray& out, std::uint64_t v)
         out.append(char((v >> (8 * i)) & 0xFF));
 }
 
-
 } // namespace
 
 // Checks a new entry as PackageWriter does: returns its stored name, raises for what it refuses.

@@ -2,6 +2,7 @@
 
 #include "BuildRun.h"
 #include "PreviewSession.h"
+#include "ReaderRequirements.h"
 #include "ShellLocator.h"
 #include "StarterEdition.h"
 #include "core/package/EditionFiles.h"
@@ -176,7 +177,10 @@ int main(int argc, char** argv)
         // Found before anything is checked or written: a build that cannot end in a book leaves the
         // edition folder as it was.
         request.shellPath = findShell(parser.value(shell), QCoreApplication::applicationDirPath());
-        return buildEdition(request, console).written ? 0 : 1;
+        if (!buildEdition(request, console).written)
+            return 1;
+        out() << readerRequirements();
+        return 0;
     } catch (const Error& e) {
         err() << "kavquill-build: " << e.text() << "\n";
         return 1;
