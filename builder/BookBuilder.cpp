@@ -1,15 +1,17 @@
 #include "BookBuilder.h"
 
+#include "PackageStream.h"
 #include "StorageWriter.h"
 #include "core/package/EditionFiles.h"
 #include "core/package/Package.h"
-#include "core/package/PackageWriter.h"
 #include "core/platform/Error.h"
 
+#include <QBuffer>
 #include <QFile>
-#include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace kvq::builder {
 
@@ -25,80 +27,114 @@ QByteArray readFile(const QString& path)
 
 } // namespace
 
-bool isValidEditionId(const QString& id)
+PendingBook::PendingBook(const QString& shellPath, const QString& bookPath)
+    : m_shellPath(shellPath), m_bookPath(bookPath), m_file(bookPath + QStringLiteral(".XXXXXX"))
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9-]{3,40}$"));
-    return pattern.match(id).hasMatch();
+    if (!m_file.open())
+        throw Error(QStringLiteral("cannot create %1: %2").arg(bookPath, m_file.errorString()));
+    m_package = std::make_unique<PackageStream>(m_file);
 }
 
-QString suggestEditionId(const QString& folderName)
+void PendingBook::writeShell()
 {
-    QString base = folderName.toLower();
-    base.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
-    base = base.left(24);
-    return QStringLiteral("kvq-%1-%2")
-        .arg(base)
-        .arg(QRandomGenerator::global()->generate() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+    qint64 shellSize = -1;
+    try {
+        // A book given as the shell: keep only its program part.
+        shellSize = qint64(Package::open(m_shellPath).shellSize());
+    } catch (const Error&) {
+        // No package in it: the whole file is the shell.
+    }
+    QFile shell(m_shellPath);
+    if (!shell.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("cannot read %1: %2").arg(m_shellPath, shell.errorString()));
+    if (shellSize < 0)
+        shellSize = shell.size();
+    QByteArray piece(qint64(1) << 20, Qt::Uninitialized);
+    for (qint64 left = shellSize; left > 0;) {
+        const qint64 n = shell.read(piece.data(), std::min<qint64>(left, piece.size()));
+        if (n <= 0)
+            throw Error(QStringLiteral("cannot read %1: %2").arg(m_shellPath, shell.errorString()));
+        if (m_file.write(piece.constData(), n) != n)
+            throw Error(QStringLiteral("cannot write %1: %2").arg(m_bookPath, m_file.errorString()));
+        left -= n;
+    }
 }
 
-QString readEditionId(const EditionFolder& folder)
+PendingBook::~PendingBook() = default; // an unfinished book's file goes with it
+
+void PendingBook::finish(const QString& editionId)
 {
-    if (!folder.editionIdFile)
-        throw Error(QStringLiteral("the edition has no edition.id"));
-    const QString id =
-        QString::fromLatin1(readFile(folder.editionIdFile->filePath())).section(u'\n', 0, 0).trimmed();
-    if (!isValidEditionId(id))
-        throw Error(
-            QStringLiteral("edition.id holds \"%1\"; an edition id is 3 to 40 characters of a-z, 0-9 and -")
-                .arg(id));
-    return id;
+    m_package->finish(editionId);
+    if (!m_file.flush())
+        throw Error(QStringLiteral("cannot write %1: %2").arg(m_bookPath, m_file.errorString()));
+    m_file.setPermissions(QFile::permissions(m_shellPath) | QFile::ExeOwner | QFile::ReadOwner |
+                          QFile::WriteOwner);
+    // rename() puts the whole book in place at once, over an older one if there is one.
+    if (::rename(QFile::encodeName(m_file.fileName()).constData(),
+                 QFile::encodeName(m_bookPath).constData()) != 0)
+        throw Error(QStringLiteral("cannot write %1: %2")
+                        .arg(m_bookPath, QString::fromLocal8Bit(std::strerror(errno))));
+    m_file.setAutoRemove(false);
+    m_file.close();
 }
 
-QByteArray BookBuilder::buildPackage() const
+qint64 BookBuilder::packedSize() const
 {
-    PackageWriter writer;
-    writer.setEditionId(m_editionId);
+    qint64 total = 0;
+    for (const QFileInfo& page : m_folder.pages)
+        total += page.size();
+    for (const QFileInfo& picture : m_folder.pictures)
+        total += picture.size();
+    return total;
+}
+
+void BookBuilder::writeEntries(PackageStream& package, PackProgress* progress) const
+{
+    const auto count = [progress](qint64 bytes) {
+        if (progress)
+            progress->done += bytes;
+    };
+    const auto cancelled = [progress] { return progress && progress->cancelled; };
     const auto html = ResourceType::number(RT_HTML);
-    for (auto it = m_folder.pages.cbegin(); it != m_folder.pages.cend(); ++it)
-        writer.add(html, QStringLiteral("P%1").arg(it.key()), LANG_NEUTRAL, readFile(it.value().filePath()));
-    for (auto it = m_folder.pictures.cbegin(); it != m_folder.pictures.cend(); ++it)
-        writer.add(html, it.key(), LANG_NEUTRAL, readFile(it.value().filePath()));
+    for (auto it = m_folder.pages.cbegin(); it != m_folder.pages.cend() && !cancelled(); ++it)
+        package.addFile(html, QStringLiteral("P%1").arg(it.key()), LANG_NEUTRAL, it.value().filePath(),
+                        count);
+    for (auto it = m_folder.pictures.cbegin(); it != m_folder.pictures.cend() && !cancelled(); ++it)
+        package.addFile(html, it.key(), LANG_NEUTRAL, it.value().filePath(), count);
+    if (cancelled())
+        return;
     const auto data = ResourceType::named(edition::DataType);
     if (m_folder.advertBlock)
-        writer.add(data, edition::AdvertEntry, LANG_NEUTRAL, readFile(m_folder.advertBlock->filePath()));
+        package.addFile(data, edition::AdvertEntry, LANG_NEUTRAL, m_folder.advertBlock->filePath());
 
     QList<QPair<QString, QByteArray>> streams;
     for (const QString& name : edition::StorageStreams) {
         if (m_folder.storageFiles.contains(name))
             streams.append({name, readFile(m_folder.storageFiles.value(name).filePath())});
     }
-    writer.add(data, edition::StorageEntry, LANG_NEUTRAL, writeCompoundStorage(streams));
+    package.add(data, edition::StorageEntry, LANG_NEUTRAL, writeCompoundStorage(streams));
 
     for (const ExtraEntry& extra : m_extras)
-        writer.add(extra.type, extra.name, extra.language, readFile(extra.file));
-    return writer.build();
+        package.addFile(extra.type, extra.name, extra.language, extra.file);
+}
+
+QByteArray BookBuilder::buildPackage() const
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    PackageStream package(buffer);
+    writeEntries(package);
+    package.finish(m_editionId);
+    return bytes;
 }
 
 void BookBuilder::writeBook(const QString& shellPath, const QString& bookPath) const
 {
-    QByteArray shell = readFile(shellPath);
-    try {
-        // A book given as the shell: keep only its program part.
-        shell.truncate(qsizetype(Package::fromBytes(shell, shellPath).shellSize()));
-    } catch (const Error&) {
-        // No package in it: the whole file is the shell.
-    }
-    const QByteArray package = buildPackage();
-
-    QSaveFile out(bookPath);
-    if (!out.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("cannot create %1: %2").arg(bookPath, out.errorString()));
-    out.write(shell);
-    out.write(package);
-    if (!out.commit())
-        throw Error(QStringLiteral("cannot write %1: %2").arg(bookPath, out.errorString()));
-    QFile::setPermissions(bookPath, QFile::permissions(shellPath) | QFile::ExeOwner | QFile::ReadOwner |
-                                        QFile::WriteOwner);
+    PendingBook book(shellPath, bookPath);
+    book.writeShell();
+    writeEntries(book.package());
+    book.finish(m_editionId);
 }
 
 } // namespace kvq::builder

@@ -1,14 +1,20 @@
 #pragma once
 
 #include "EditionFolder.h"
+#include "EditionId.h"
 #include "core/package/ResourceType.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTemporaryFile>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace kvq::builder {
+
+class PackageStream;
 
 // An entry the author adds by hand, e.g. under another language.
 struct ExtraEntry {
@@ -18,21 +24,59 @@ struct ExtraEntry {
     QString file;
 };
 
+// How far the packing has come, read by another thread that shows it; cancelled, the packing stops at
+// the next file.
+struct PackProgress {
+    std::atomic<qint64> done{0};
+    qint64 total = 0;
+    std::atomic<bool> cancelled{false};
+};
+
+// A book being written next to its final place: the shell program and the entries are in, the
+// package's directory (which names the edition) is still to come. Destroyed unfinished, it leaves
+// nothing behind, so a failed build never leaves a half-written book; finished, it replaces the book
+// in one rename. Like a compiler's output, it is not forced to the disk before that.
+class PendingBook {
+public:
+    // Makes the book's file beside its place.
+    PendingBook(const QString& shellPath, const QString& bookPath);
+    ~PendingBook();
+
+    // The shell program first, then the package; the shell's own package, if it carries one (a book
+    // given as the shell), is left out.
+    void writeShell();
+    PackageStream& package() { return *m_package; }
+
+    // The directory and the trailer, then the book in its place, executable like its shell.
+    void finish(const QString& editionId);
+
+private:
+    QString m_shellPath;
+    QString m_bookPath;
+    QTemporaryFile m_file;
+    std::unique_ptr<PackageStream> m_package;
+};
+
 // Turns an edition folder into a book: a copy of the shell's executable with the package appended.
 class BookBuilder {
 public:
-    BookBuilder(EditionFolder folder, QString editionId)
+    explicit BookBuilder(EditionFolder folder, QString editionId = {})
         : m_folder(std::move(folder)), m_editionId(std::move(editionId))
     {
     }
 
     void addExtra(const ExtraEntry& extra) { m_extras.append(extra); }
 
-    // The package bytes: pages, pictures, the advert block, the compound storage, the extras.
+    // The bytes every entry will take: what progress counts towards.
+    qint64 packedSize() const;
+
+    // Pages, pictures, the advert block, the compound storage, the extras, in that order.
+    void writeEntries(PackageStream& package, PackProgress* progress = nullptr) const;
+
+    // The package bytes, with the identifier given at construction.
     QByteArray buildPackage() const;
 
-    // Writes the book next to its final place and renames it there, so a failed build never
-    // leaves a half-written book. The shell's own package, if it carries one, is left out.
+    // The whole book in one go, with the identifier given at construction.
     void writeBook(const QString& shellPath, const QString& bookPath) const;
 
 private:
@@ -40,11 +84,5 @@ private:
     QString m_editionId;
     QList<ExtraEntry> m_extras;
 };
-
-// The edition's identifier: the first line of edition.id. Raises kvq::Error when it is missing or
-// not [a-z0-9-], 3..40 characters.
-QString readEditionId(const EditionFolder& folder);
-bool isValidEditionId(const QString& id);
-QString suggestEditionId(const QString& folderName);
 
 } // namespace kvq::builder

@@ -1,14 +1,26 @@
 #include "EditionChecker.h"
 
-#include "core/package/Cp1251.h"
+#include "EditionId.h"
+#include "LinkRules.h"
+#include "PageScan.h"
+#include "ProfileLines.h"
 #include "core/package/EditionFiles.h"
+#include "core/platform/Error.h"
+#include "core/platform/JpegDecoder.h"
+#include "core/platform/Mp3Probe.h"
 #include "core/settings/ProfileReader.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QStringDecoder>
+#include <QSet>
+#include <QUrl>
+#include <algorithm>
+#include <span>
 
 namespace kvq::builder {
+
+const QStringList EditionChecker::IntegerKeys = {QStringLiteral("Style"), QStringLiteral("Images"),
+                                                 QStringLiteral("Pages")};
 
 namespace {
 
@@ -20,178 +32,390 @@ QByteArray readAll(const QFileInfo& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-int lineOf(const QString& text, qsizetype position)
+struct Key {
+    const char16_t* section;
+    const char16_t* key;
+};
+
+// Text keys the reader sees; a missing one reads as "1".
+constexpr Key VisibleTextKeys[] = {
+    {u"Info", u"ProektName"}, {u"Info", u"Name"},    {u"Info", u"Sait"},
+    {u"Info", u"Email"},      {u"Info", u"Tel"},     {u"AdvertLinks", u"PartnerLink"},
+    {u"Browser", u"Link"},    {u"Browser", u"Text"},
+};
+constexpr Key GreetingTextKeys[] = {{u"Ebook", u"KindMedia"}, {u"Ebook", u"MultText"}};
+constexpr Key AdvertKeys[] = {{u"Rebrand", u"Zagolovok"},
+                              {u"Rebrand", u"String1"},
+                              {u"Rebrand", u"String2"},
+                              {u"Rebrand", u"TextLink"},
+                              {u"Rebrand", u"BrandLink"}};
+
+// Where the desktop is asked to open an address, it must be a whole one with its scheme.
+bool desktopOpens(const QString& address)
 {
-    return int(text.left(position).count(u'\n')) + 1;
+    const QUrl url(address);
+    return url.isValid() && !url.scheme().isEmpty();
 }
 
-bool isValidUtf8WithMultibyte(const QByteArray& bytes)
+bool isShownPicture(QByteArrayView bytes)
 {
-    bool multibyte = false;
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            multibyte = true;
-            break;
+    return bytes.startsWith("\xFF\xD8\xFF") || bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a") ||
+           bytes.startsWith("\x89PNG\r\n\x1A\n");
+}
+
+class Checks {
+public:
+    Checks(const EditionFolder& folder, QList<Problem>& out) : m_folder(folder), m_out(out) {}
+
+    void run()
+    {
+        checkFolder();
+        inLineOrder([this] { checkSettings(); });
+        inLineOrder([this] { checkAdvert(); });
+        for (auto it = m_folder.pages.cbegin(); it != m_folder.pages.cend(); ++it)
+            checkPage(it.key(), it.value());
+        checkPictures();
+        checkStorageFiles();
+        checkReach();
+    }
+
+private:
+    // What one check adds, ordered by line: the file's own findings first, then line by line.
+    template <typename Check> void inLineOrder(Check check)
+    {
+        const qsizetype from = m_out.size();
+        check();
+        std::stable_sort(m_out.begin() + from, m_out.end(),
+                         [](const Problem& a, const Problem& b) { return a.line < b.line; });
+    }
+
+    void add(Severity severity, const QString& file, int line, const QString& text)
+    {
+        m_out.append({severity, file, line, text});
+    }
+    QString settingsName() const
+    {
+        return m_folder.settings ? m_folder.settings->fileName() : edition::SettingsStream;
+    }
+
+    bool hasPage(int number) const { return m_folder.pages.contains(number); }
+    bool hasPicture(const QString& name) const { return m_folder.pictures.contains(name.toUpper()); }
+
+    // The page a name looks up, letter case aside: "P" and the page's number as written in its file.
+    int pageNamed(const QString& name) const
+    {
+        static const QRegularExpression pageName(QStringLiteral("^p([1-9][0-9]*)$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const auto m = pageName.match(name);
+        const int number = m.hasMatch() ? m.captured(1).toInt() : 0;
+        return hasPage(number) ? number : 0;
+    }
+
+    void checkFolder()
+    {
+        if (!m_folder.settings)
+            add(Severity::Error, edition::SettingsStream, 0,
+                QStringLiteral("the edition has no settings file: the book stops at start"));
+        if (!hasPage(1))
+            add(Severity::Error, edition::FirstPageFile, 0,
+                QStringLiteral("the edition has no first page: the book opens on it"));
+        if (m_folder.editionIdFile) {
+            try {
+                readEditionId(m_folder);
+            } catch (const Error& e) {
+                add(Severity::Error, m_folder.editionIdFile->fileName(), 1, e.text());
+            }
+        }
+        for (const QFileInfo& file : m_folder.strayFiles) {
+            add(Severity::Warning, file.fileName(), 0,
+                QStringLiteral("not packed: its name is none of an edition's files (p1.html, im000.jpg, ... "
+                               "see editions/README.md), or another file already is that part"));
         }
     }
-    if (!multibyte)
-        return false;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8.decode(bytes); // decode() is lazy: converting runs it
-    return !utf8.hasError();
-}
+
+    // Errors for the two ini files: the book decodes them as Windows-1251 whatever they hold.
+    void checkIniEncoding(const QString& file, QByteArrayView bytes)
+    {
+        const EncodingFindings found = inspectEncoding(bytes);
+        if (found.utf8Line)
+            add(Severity::Error, file, found.utf8Line,
+                QStringLiteral("the text is UTF-8, not Windows-1251: the book shows its letters garbled "
+                               "(convert it with: iconv -f utf-8 -t windows-1251)"));
+        if (found.undefinedLine)
+            add(Severity::Error, file, found.undefinedLine,
+                QStringLiteral("byte 0x98 is not a Windows-1251 character"));
+    }
+
+    void checkMissingKeys(const QString& file, const ProfileLines& lines, std::span<const Key> keys)
+    {
+        for (const Key& k : keys) {
+            if (!lines.keyLine(k.section, k.key))
+                add(Severity::Warning, file, 0,
+                    QStringLiteral("no key %1 in [%2]: the book shows \"1\" in its place")
+                        .arg(QStringView(k.key), QStringView(k.section)));
+        }
+    }
+
+    void checkDesktopAddress(const QString& file, const ProfileReader& profile, const ProfileLines& lines,
+                             Key k)
+    {
+        const int line = lines.keyLine(k.section, k.key);
+        const QString address = profile.readString(k.section, k.key, {});
+        if (line && !desktopOpens(address))
+            add(Severity::Warning, file, line,
+                QStringLiteral("%1=%2 is not a whole address (https://...): the desktop cannot open it")
+                    .arg(QStringView(k.key), address));
+    }
+
+    void checkSettings()
+    {
+        if (!m_folder.settings)
+            return;
+        const QString file = settingsName();
+        const QByteArray bytes = readAll(*m_folder.settings);
+        checkIniEncoding(file, bytes);
+        m_settings = ProfileReader::fromBytes(bytes);
+        const ProfileLines lines = ProfileLines::fromBytes(bytes);
+
+        for (const QString& key : EditionChecker::IntegerKeys) {
+            try {
+                m_settings.readInteger(u"Ebook", key, 1);
+            } catch (const Error& e) {
+                add(Severity::Error, file, lines.keyLine(u"Ebook", key),
+                    QStringLiteral("%1=%2 is not a whole number: the book stops reading its settings there "
+                                   "with \"%3\"")
+                        .arg(key, m_settings.readString(u"Ebook", key, {}), e.text()));
+            }
+        }
+        checkMissingKeys(file, lines, VisibleTextKeys);
+
+        // The files the settings announce, and the greeting's kind.
+        struct Announced {
+            Key key;
+            QString stream;
+            bool on;
+        };
+        const bool media = m_settings.readFlag(u"Ebook", u"Media");
+        const QString kind = m_settings.readString(u"Ebook", u"KindMedia", QStringLiteral("1"));
+        if (media) {
+            checkMissingKeys(file, lines, GreetingTextKeys);
+            if (kind != u"Audio" && kind != u"Video" && lines.keyLine(u"Ebook", u"KindMedia"))
+                add(Severity::Warning, file, lines.keyLine(u"Ebook", u"KindMedia"),
+                    QStringLiteral(
+                        "Media is on but KindMedia is \"%1\", neither \"Audio\" nor \"Video\": the "
+                        "book has no greeting to play")
+                        .arg(kind));
+        }
+        const QList<Announced> announced = {
+            {{u"Info", u"Photo"}, edition::PhotoStream, m_settings.readFlag(u"Info", u"Photo")},
+            {{u"Addons", u"WordFile"}, edition::WordStream, m_settings.readFlag(u"Addons", u"WordFile")},
+            {{u"Addons", u"ExcelFile"}, edition::ExcelStream, m_settings.readFlag(u"Addons", u"ExcelFile")},
+            {{u"Ebook", u"Media"}, edition::AudioStream, media && kind == u"Audio"},
+            {{u"Ebook", u"Media"}, edition::VideoStream, media && kind == u"Video"},
+        };
+        for (const Announced& a : announced) {
+            const int line = lines.keyLine(a.key.section, a.key.key);
+            const bool present = m_folder.storageFiles.contains(a.stream);
+            if (a.on && !present) {
+                add(Severity::Warning, file, line,
+                    QStringLiteral("%1 is on but the edition has no %2")
+                        .arg(QStringView(a.key.key), a.stream));
+            } else if (!a.on && present) {
+                const QString setting =
+                    a.stream == edition::AudioStream   ? QStringLiteral("Media=1 with KindMedia=Audio")
+                    : a.stream == edition::VideoStream ? QStringLiteral("Media=1 with KindMedia=Video")
+                                                       : QStringLiteral("%1=1").arg(QStringView(a.key.key));
+                add(Severity::Warning, file, line,
+                    QStringLiteral("the edition has %1 but the settings do not switch it on (%2): the book "
+                                   "never shows it")
+                        .arg(a.stream, setting));
+            }
+        }
+
+        checkDesktopAddress(file, m_settings, lines, {u"Info", u"Sait"});
+        checkDesktopAddress(file, m_settings, lines, {u"AdvertLinks", u"PartnerLink"});
+        // The web button hands its link to the page view as it is, so the navigation rules decide.
+        if (const int line = lines.keyLine(u"Browser", u"Link")) {
+            const QString link = m_settings.readString(u"Browser", u"Link", {});
+            const LinkTarget target = followAddress(link);
+            if (target.kind == LinkTarget::Kind::Page && !pageNamed(target.pageName))
+                add(Severity::Warning, file, line,
+                    QStringLiteral("Link=%1: the web button looks for a page \"%2\" the edition does not "
+                                   "have (the reader gets \"Resource %2 not found\")")
+                        .arg(link, target.pageName));
+        }
+    }
+
+    void checkAdvert()
+    {
+        if (!m_folder.advertBlock) {
+            add(Severity::Error, edition::AdvertFile, 0,
+                QStringLiteral("the edition has no advert block: the book stops its start with \"Resource "
+                               "%1 not found\" and opens no attachment")
+                    .arg(edition::AdvertEntry));
+            return;
+        }
+        const QString file = m_folder.advertBlock->fileName();
+        const QByteArray bytes = readAll(*m_folder.advertBlock);
+        checkIniEncoding(file, bytes);
+        const ProfileReader advert = ProfileReader::fromBytes(bytes);
+        const ProfileLines lines = ProfileLines::fromBytes(bytes);
+        checkMissingKeys(file, lines, AdvertKeys);
+        checkDesktopAddress(file, advert, lines, {u"Rebrand", u"BrandLink"});
+    }
+
+    QString linkProblem(const PageFindings::Link& link) const
+    {
+        const QString& name = link.target.pageName;
+        if (link.madePictureAddress)
+            return QStringLiteral("link to \"%1\" is turned into a picture address, which the book then "
+                                  "takes for a page it does not have")
+                .arg(link.href);
+        if (hasPicture(name))
+            return QStringLiteral("link to \"%1\" opens the picture %2 as a page").arg(link.href, name);
+        QString hint;
+        static const QRegularExpression withExtension(QStringLiteral("^p([1-9][0-9]*)\\.html?$"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+        if (const auto m = withExtension.match(name); m.hasMatch() && hasPage(m.captured(1).toInt()))
+            hint = QStringLiteral("; a page is linked by its name alone: \"p%1\"").arg(m.captured(1));
+        else if (name.contains(u'#') && pageNamed(name.section(u'#', 0, 0)))
+            hint = QStringLiteral("; a link can lead to another page, not to a place in it");
+        else if (followAddress(name).kind == LinkTarget::Kind::Command)
+            hint = QStringLiteral("; a page cannot run %1, only the book's own button does").arg(name);
+        return QStringLiteral(
+                   "link to \"%1\", a page the edition does not have (the reader gets \"Resource %2 "
+                   "not found\")%3")
+            .arg(link.href, name, hint);
+    }
+
+    void checkPage(int number, const QFileInfo& page)
+    {
+        const QString file = page.fileName();
+        const QByteArray bytes = readAll(page);
+        QList<Problem> found;
+        const EncodingFindings encoding = inspectEncoding(bytes);
+        if (encoding.utf8Line)
+            found.append({Severity::Warning, file, encoding.utf8Line,
+                          QStringLiteral("the text is UTF-8, not Windows-1251: the book shows its letters "
+                                         "garbled (convert it with: iconv -f utf-8 -t windows-1251)")});
+        if (encoding.undefinedLine)
+            found.append({Severity::Warning, file, encoding.undefinedLine,
+                          QStringLiteral("byte 0x98 is not a Windows-1251 character")});
+        if (encoding.nulLine)
+            found.append({Severity::Warning, file, encoding.nulLine,
+                          QStringLiteral("a NUL byte: the book shows nothing of the page after it")});
+
+        PageFindings scan = scanPage(bytes, [this](const QString& name) { return hasPicture(name); });
+        for (Problem& p : scan.problems) {
+            p.file = file;
+            found.append(p);
+        }
+        for (const PageFindings::Link& link : scan.links) {
+            if (link.target.kind != LinkTarget::Kind::Page)
+                continue;
+            if (const int target = pageNamed(link.target.pageName))
+                m_links[number].insert(target);
+            else
+                found.append({Severity::Warning, file, link.line, linkProblem(link)});
+        }
+        for (const PageFindings::PictureAddress& address : scan.pictures) {
+            if (address.showsPicture)
+                m_shows[number].insert(address.name.toUpper());
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const Problem& a, const Problem& b) { return a.line < b.line; });
+        m_out.append(found);
+    }
+
+    void checkPictures()
+    {
+        for (auto it = m_folder.pictures.cbegin(); it != m_folder.pictures.cend(); ++it) {
+            QFile file(it.value().filePath());
+            const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
+            if (!isShownPicture(head))
+                add(Severity::Warning, it.value().fileName(), 0,
+                    QStringLiteral("not a JPEG, GIF or PNG picture: the book shows none for it"));
+        }
+    }
+
+    // The files the shell opens itself, when the settings switch them on.
+    void checkStorageFiles()
+    {
+        auto present = [this](const QString& stream) { return m_folder.storageFiles.value(stream); };
+        const bool media = m_settings.readFlag(u"Ebook", u"Media");
+        const QString kind = m_settings.readString(u"Ebook", u"KindMedia", QStringLiteral("1"));
+        if (const QFileInfo photo = present(edition::PhotoStream);
+            m_settings.readFlag(u"Info", u"Photo") && photo.exists()) {
+            QString why;
+            if (platform::loadJpegFile(photo.filePath(), &why).isNull())
+                add(Severity::Warning, photo.fileName(), 0,
+                    QStringLiteral("the author window cannot show it: %1").arg(why));
+        }
+        if (const QFileInfo audio = present(edition::AudioStream);
+            media && kind == u"Audio" && audio.exists()) {
+            try {
+                platform::mp3LengthMs(audio.filePath());
+            } catch (const Error&) {
+                // The probe's reason is worded for readers; authors get it in the builder's words.
+                add(Severity::Warning, audio.fileName(), 0,
+                    QStringLiteral("the greeting cannot play it: it holds no MP3 audio the book can read"));
+            }
+        }
+        if (const QFileInfo video = present(edition::VideoStream);
+            media && kind == u"Video" && video.exists()) {
+            QFile file(video.filePath());
+            const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(3) : QByteArray();
+            if (head != "FWS" && head != "CWS" && head != "ZWS")
+                add(Severity::Warning, video.fileName(), 0,
+                    QStringLiteral("not a Flash movie: the greeting cannot play it"));
+        }
+    }
+
+    // A new reader starts on the first page; what no chain of links leads to from there, no reader sees.
+    void checkReach()
+    {
+        if (!hasPage(1))
+            return;
+        QSet<int> reached{1};
+        QList<int> queue{1};
+        while (!queue.isEmpty()) {
+            const int page = queue.takeFirst();
+            for (const int next : m_links.value(page)) {
+                if (!reached.contains(next)) {
+                    reached.insert(next);
+                    queue.append(next);
+                }
+            }
+        }
+        QSet<QString> shown;
+        for (auto it = m_folder.pages.cbegin(); it != m_folder.pages.cend(); ++it) {
+            if (reached.contains(it.key()))
+                shown.unite(m_shows.value(it.key()));
+            else
+                add(Severity::Warning, it.value().fileName(), 0,
+                    QStringLiteral("no link leads here from the start page %1").arg(edition::FirstPageFile));
+        }
+        for (auto it = m_folder.pictures.cbegin(); it != m_folder.pictures.cend(); ++it) {
+            if (!shown.contains(it.key()))
+                add(Severity::Warning, it.value().fileName(), 0,
+                    QStringLiteral("no page reached from the start page shows it"));
+        }
+    }
+
+    const EditionFolder& m_folder;
+    QList<Problem>& m_out;
+    ProfileReader m_settings;
+    QHash<int, QSet<int>> m_links;     // page -> pages its links lead to
+    QHash<int, QSet<QString>> m_shows; // page -> pictures it shows, as folder keys
+};
 
 } // namespace
-
-QString Problem::toString() const
-{
-    const QString where = line > 0 ? QStringLiteral("%1:%2").arg(file).arg(line) : file;
-    return QStringLiteral("%1: %2: %3").arg(where, severity == Severity::Error ? "error" : "warning", text);
-}
 
 QList<Problem> EditionChecker::check() const
 {
     QList<Problem> out;
-    if (!m_folder.settings)
-        out.append({Severity::Error, "settings.ini", 0, "the edition has no settings file"});
-    if (!m_folder.pages.contains(1))
-        out.append({Severity::Error, "p1.html", 0, "the edition has no first page"});
-    if (!m_folder.advertBlock)
-        out.append({Severity::Warning, "advblock.ini", 0,
-                    "the edition has no advert block; the book will report it missing at start"});
-
-    int expected = 1;
-    for (auto it = m_folder.pages.cbegin(); it != m_folder.pages.cend(); ++it, ++expected) {
-        if (it.key() != expected) {
-            out.append({Severity::Warning, it.value().fileName(), 0,
-                        QStringLiteral("pages are numbered with a gap: p%1 is missing").arg(expected)});
-            expected = it.key();
-        }
-        checkPage(it.key(), out);
-    }
-    if (m_folder.settings)
-        checkText(m_folder.settings->fileName(), readAll(*m_folder.settings), out);
-    if (m_folder.advertBlock)
-        checkText(m_folder.advertBlock->fileName(), readAll(*m_folder.advertBlock), out);
-    checkAnnouncedFiles(out);
+    Checks(m_folder, out).run();
     return out;
-}
-
-void EditionChecker::checkText(const QString& fileName, const QByteArray& bytes, QList<Problem>& out) const
-{
-    if (isValidUtf8WithMultibyte(bytes)) {
-        out.append({Severity::Warning, fileName, 0,
-                    "the text is UTF-8, not Windows-1251: its letters will show garbled "
-                    "(convert it with: iconv -f utf-8 -t windows-1251)"});
-        return;
-    }
-    const qsizetype undefinedAt = bytes.indexOf(char(cp1251::undefinedByte));
-    if (undefinedAt >= 0) {
-        out.append({Severity::Warning, fileName, int(bytes.left(undefinedAt).count('\n')) + 1,
-                    "byte 0x98 is not a Windows-1251 character"});
-    }
-    const qsizetype nulAt = bytes.indexOf('\0');
-    if (nulAt >= 0) {
-        out.append({Severity::Warning, fileName, int(bytes.left(nulAt).count('\n')) + 1,
-                    "a NUL byte: the book shows nothing of the text after it"});
-    }
-}
-
-void EditionChecker::checkPage(int number, QList<Problem>& out) const
-{
-    const QFileInfo& file = m_folder.pages.value(number);
-    const QByteArray bytes = readAll(file);
-    checkText(file.fileName(), bytes, out);
-    const QString text = cp1251::decode(bytes);
-
-    // Links: every relative href names a page of the edition.
-    static const QRegularExpression href(QStringLiteral("href\\s*=\\s*(\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pageLink(QStringLiteral("^p([1-9][0-9]*)$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    for (auto it = href.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        const QString target = m.captured(2) + m.captured(3) + m.captured(4);
-        const int line = lineOf(text, m.capturedStart());
-        if (target.startsWith(u"http") || target.startsWith(u"mailto:"))
-            continue;
-        if (target == u"kvq_mult" || target == u"kvq_word" || target == u"kvq_excel")
-            continue;
-        if (target.startsWith(u'#')) {
-            out.append({Severity::Warning, file.fileName(), line,
-                        QStringLiteral("in-page link \"%1\": the book takes it for a page that does not "
-                                       "exist")
-                            .arg(target)});
-            continue;
-        }
-        const auto page = pageLink.match(target);
-        if (!page.hasMatch() || !m_folder.pages.contains(page.captured(1).toInt())) {
-            out.append({Severity::Warning, file.fileName(), line,
-                        QStringLiteral("link to \"%1\", a page the edition does not have").arg(target)});
-        }
-    }
-
-    // Pictures: the book turns every double-quoted value beginning with "im" into a picture address.
-    static const QRegularExpression quotedIm(QStringLiteral("\"(im[^\"]*)\""),
-                                             QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression pictureName(QStringLiteral("^im[0-9]{3}$"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    for (auto it = quotedIm.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        const QString value = m.captured(1);
-        const int line = lineOf(text, m.capturedStart());
-        if (!pictureName.match(value).hasMatch()) {
-            out.append({Severity::Warning, file.fileName(), line,
-                        QStringLiteral("\"%1\" begins with \"im\" and will be turned into a picture address")
-                            .arg(value)});
-        } else if (!m_folder.pictures.contains(value.toUpper())) {
-            out.append({Severity::Warning, file.fileName(), line,
-                        QStringLiteral("picture \"%1\" is not in the edition").arg(value)});
-        }
-    }
-
-    // Named pictures stand anywhere in the text, under their bare names.
-    for (const QString& named : NamedPictures) {
-        const qsizetype at = text.indexOf(named, 0, Qt::CaseInsensitive);
-        if (at >= 0 && !m_folder.pictures.contains(named)) {
-            out.append(
-                {Severity::Warning, file.fileName(), lineOf(text, at),
-                 QStringLiteral("\"%1\" names a picture the edition does not have").arg(named.toLower())});
-        }
-    }
-}
-
-void EditionChecker::checkAnnouncedFiles(QList<Problem>& out) const
-{
-    if (!m_folder.settings)
-        return;
-    const ProfileReader settings = ProfileReader::fromFile(m_folder.settings->filePath());
-    struct Announced {
-        const char* section;
-        const char* key;
-        QString stream;
-    };
-    QList<Announced> announced = {{"Info", "Photo", edition::PhotoStream},
-                                  {"Addons", "WordFile", edition::WordStream},
-                                  {"Addons", "ExcelFile", edition::ExcelStream}};
-    if (settings.readFlag(u"Ebook", u"Media")) {
-        const QString kind = settings.readString(u"Ebook", u"KindMedia", QStringLiteral("1"));
-        if (kind == u"Audio")
-            announced.append({"Ebook", "Media", edition::AudioStream});
-        else if (kind == u"Video")
-            announced.append({"Ebook", "Media", edition::VideoStream});
-        else
-            out.append({Severity::Warning, m_folder.settings->fileName(), 0,
-                        QStringLiteral("Media is on but KindMedia is \"%1\", neither \"Audio\" nor \"Video\"")
-                            .arg(kind)});
-    }
-    for (const Announced& a : announced) {
-        if (settings.readFlag(QString::fromLatin1(a.section), QString::fromLatin1(a.key)) &&
-            !m_folder.storageFiles.contains(a.stream)) {
-            out.append({Severity::Warning, m_folder.settings->fileName(), 0,
-                        QStringLiteral("%1 is on but the edition has no %2").arg(a.key, a.stream)});
-        }
-    }
 }
 
 } // namespace kvq::builder

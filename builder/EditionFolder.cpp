@@ -17,24 +17,46 @@ EditionFolder EditionFolder::scan(const QString& path)
         QStringLiteral("^(im[0-9]{3}|mainpic|navpic|navfonpic|topfon)\\.(jpe?g|gif|png)$"),
         QRegularExpression::CaseInsensitiveOption);
 
+    static const QRegularExpression editionLike(
+        QStringLiteral("\\.(html?|jpe?g|gif|png|ini|id|mp3|swf|doc|xls)$"),
+        QRegularExpression::CaseInsensitiveOption);
+
     const QFileInfoList files = QDir(path).entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo& file : files) {
         const QString name = file.fileName();
         const QString lower = name.toLower();
+        bool packed = false;
+        // The first file for a part takes it, in the folder's name order.
+        auto take = [&](auto& slot) {
+            if (!slot) {
+                slot = file;
+                packed = true;
+            }
+        };
         if (lower == edition::SettingsStream)
-            folder.settings = file;
+            take(folder.settings);
         if (lower == edition::AdvertFile)
-            folder.advertBlock = file;
+            take(folder.advertBlock);
         if (lower == edition::EditionIdFile)
-            folder.editionIdFile = file;
-        if (const auto m = pagePattern.match(name); m.hasMatch())
+            take(folder.editionIdFile);
+        if (const auto m = pagePattern.match(name);
+            m.hasMatch() && !folder.pages.contains(m.captured(1).toInt())) {
             folder.pages.insert(m.captured(1).toInt(), file);
-        if (const auto m = picturePattern.match(name); m.hasMatch())
-            folder.pictures.insert(m.captured(1).toUpper(), file);
-        for (const QString& stream : edition::StorageStreams) {
-            if (lower == stream.toLower())
-                folder.storageFiles.insert(stream, file);
+            packed = true;
         }
+        if (const auto m = picturePattern.match(name);
+            m.hasMatch() && !folder.pictures.contains(m.captured(1).toUpper())) {
+            folder.pictures.insert(m.captured(1).toUpper(), file);
+            packed = true;
+        }
+        for (const QString& stream : edition::StorageStreams) {
+            if (lower == stream.toLower() && !folder.storageFiles.contains(stream)) {
+                folder.storageFiles.insert(stream, file);
+                packed = true;
+            }
+        }
+        if (!packed && editionLike.match(name).hasMatch())
+            folder.strayFiles.append(file);
     }
     return folder;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFileInfo>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <optional>
@@ -16,6 +17,9 @@ struct EditionFolder {
     QMap<int, QFileInfo> pages;             // page number -> p<N>.html
     QMap<QString, QFileInfo> pictures;      // "IM000", "MAINPIC", ... -> file
     QMap<QString, QFileInfo> storageFiles;  // stream name as stored ("Word.doc") -> file
+    // Files that look like parts of an edition but are not packed: misnamed ("p01.html", "im1.jpg")
+    // or a second file for a part already taken ("p1.htm" beside "p1.html").
+    QList<QFileInfo> strayFiles;
 
     static EditionFolder scan(const QString& path);
 };

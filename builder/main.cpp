@@ -1,8 +1,10 @@
 // kavquill-build: packs an edition folder into a book, lists or extracts a book's package.
 
-#include "BookBuilder.h"
-#include "EditionChecker.h"
-#include "EditionFolder.h"
+#include "BuildRun.h"
+#include "PreviewSession.h"
+#include "ReaderRequirements.h"
+#include "ShellLocator.h"
+#include "StarterEdition.h"
 #include "core/package/EditionFiles.h"
 #include "core/package/Package.h"
 #include "core/platform/Error.h"
@@ -11,8 +13,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace kvq;
 using namespace kvq::builder;
@@ -66,59 +72,38 @@ int extractBook(const QString& bookPath, const QString& dirPath)
     return 0;
 }
 
-// "DATA/STORAGE/1049=file" or "23/P1/0=file".
-ExtraEntry parseExtra(const QString& spec)
+// Ctrl+C and a plain stop signal end a preview through the event loop, so that the preview's book
+// is closed properly and its temporary place removed.
+int stopSignals[2] = {-1, -1};
+
+void signalStop(int)
 {
-    const qsizetype eq = spec.indexOf(u'=');
-    const QStringList key = spec.left(eq).split(u'/');
-    bool languageOk = false;
-    const uint language = key.value(2).toUInt(&languageOk);
-    if (eq < 0 || key.size() != 3 || !languageOk || language > 0xFFFF || key[1].isEmpty())
-        throw Error(QStringLiteral("--add takes TYPE/NAME/LANGUAGE=FILE, not \"%1\"").arg(spec));
-    bool numeric = false;
-    const uint typeId = key[0].toUInt(&numeric);
-    const ResourceType type = numeric && typeId <= 0xFFFF ? ResourceType::number(std::uint16_t(typeId))
-                                                          : ResourceType::named(key[0]);
-    return {type, key[1], std::uint16_t(language), spec.mid(eq + 1)};
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(stopSignals[1], &byte, 1);
 }
 
-int buildBook(const QString& editionPath, const QString& bookPath, QString shellPath, bool strict,
-              const QStringList& extras)
+int previewEdition(QCoreApplication& app, const QString& editionPath, const QString& shellPath, bool strict,
+                   Console& console)
 {
     if (!QFileInfo(editionPath).isDir())
         throw Error(QStringLiteral("%1 is not an edition folder").arg(editionPath));
-    const EditionFolder folder = EditionFolder::scan(editionPath);
-    const QList<Problem> problems = EditionChecker(folder).check();
-    int errors = 0;
-    for (const Problem& p : problems) {
-        const bool fatal = p.severity == Problem::Severity::Error || strict;
-        errors += fatal ? 1 : 0;
-        err() << editionPath << '/' << p.toString() << "\n";
-    }
-    if (errors > 0) {
-        err() << errors << (strict ? " problem(s) under --strict" : " error(s)") << "; no book was written\n";
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stopSignals) != 0)
+        throw Error(QStringLiteral("cannot set up the stop signal"));
+    QSocketNotifier stopNotifier(stopSignals[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = signalStop;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
+
+    PreviewSession session({QDir(editionPath).absolutePath(), shellPath, strict}, console);
+    if (!session.start())
         return 1;
-    }
-
-    if (!folder.editionIdFile) {
-        const QString id = suggestEditionId(QFileInfo(editionPath).fileName());
-        QFile file(editionPath + u'/' + edition::EditionIdFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(id.toLatin1() + '\n') <= 0)
-            throw Error(QStringLiteral("the edition has no edition.id and one cannot be written there"));
-        file.close();
-        err() << "created " << file.fileName() << " (" << id
-              << "): keep it with the edition, readers' bookmarks and notes follow it\n";
-        return buildBook(editionPath, bookPath, shellPath, strict, extras);
-    }
-
-    BookBuilder builder(folder, readEditionId(folder));
-    for (const QString& extra : extras)
-        builder.addExtra(parseExtra(extra));
-    if (shellPath.isEmpty())
-        shellPath = QCoreApplication::applicationDirPath() + QStringLiteral("/kavquill");
-    builder.writeBook(shellPath, bookPath);
-    out() << "wrote " << bookPath << "\n";
-    return 0;
+    const int result = app.exec();
+    session.stop();
+    out() << "stopped previewing; the preview is closed\n";
+    return result;
 }
 
 } // namespace
@@ -132,14 +117,22 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("edition"), QStringLiteral("the edition folder"));
     const QCommandLineOption output({"o", "output"}, "the book to write", "BOOK");
-    const QCommandLineOption shell("shell", "the shell executable (default: kavquill beside this program)",
-                                   "PATH");
+    const QCommandLineOption shell(
+        "shell",
+        "the shell program (default: kavquill beside this program, or ../src/kavquill in the build tree)",
+        "PATH");
     const QCommandLineOption strict("strict", "treat warnings as errors");
     const QCommandLineOption add("add", "add an entry by hand, e.g. DATA/STORAGE/1049=file",
                                  "TYPE/NAME/LANG=FILE");
     const QCommandLineOption list("list", "print the package of a book", "BOOK");
     const QCommandLineOption extract("extract", "write the package of a book into a folder", "BOOK");
-    parser.addOptions({output, shell, strict, add, list, extract});
+    const QCommandLineOption check("check", "check the edition folder and build nothing");
+    const QCommandLineOption init("init", "write a starter edition into a new folder", "DIR");
+    const QCommandLineOption title("title", "the starter edition's title (default: the folder's name)",
+                                   "TEXT");
+    const QCommandLineOption watch(
+        "watch", "preview the edition: build, open, and rebuild and reopen on every saved change");
+    parser.addOptions({output, shell, strict, add, list, extract, check, init, title, watch});
     parser.process(app);
 
     try {
@@ -150,10 +143,44 @@ int main(int argc, char** argv)
                 parser.showHelp(2);
             return extractBook(parser.value(extract), parser.positionalArguments().first());
         }
+        Console console{out(), err()};
+        if (parser.isSet(init)) {
+            const QString folder = parser.value(init);
+            const QString bookTitle =
+                parser.isSet(title) ? parser.value(title) : QFileInfo(QDir(folder).absolutePath()).fileName();
+            const QString id = writeStarterEdition(folder, bookTitle);
+            out() << "wrote a starter edition \"" << bookTitle << "\" into " << folder << " (edition " << id
+                  << "): settings.ini, advblock.ini, p1.html, p2.html, im000.jpg, edition.id\n"
+                  << "preview it while you write: kavquill-build --watch " << folder << "\n"
+                  << "make the book:              kavquill-build " << folder << " -o BOOK\n";
+            return 0;
+        }
+        if (parser.isSet(watch)) {
+            if (parser.positionalArguments().size() != 1)
+                parser.showHelp(2);
+            return previewEdition(app, parser.positionalArguments().first(),
+                                  findShell(parser.value(shell), QCoreApplication::applicationDirPath()),
+                                  parser.isSet(strict), console);
+        }
+        if (parser.isSet(check)) {
+            if (parser.positionalArguments().size() != 1)
+                parser.showHelp(2);
+            return checkEdition(parser.positionalArguments().first(), parser.isSet(strict), console) ? 0 : 1;
+        }
         if (parser.positionalArguments().size() != 1 || !parser.isSet(output))
             parser.showHelp(2);
-        return buildBook(parser.positionalArguments().first(), parser.value(output), parser.value(shell),
-                         parser.isSet(strict), parser.values(add));
+        BuildRequest request;
+        request.editionPath = parser.positionalArguments().first();
+        request.bookPath = parser.value(output);
+        request.strict = parser.isSet(strict);
+        request.extras = parser.values(add);
+        // Found before anything is checked or written: a build that cannot end in a book leaves the
+        // edition folder as it was.
+        request.shellPath = findShell(parser.value(shell), QCoreApplication::applicationDirPath());
+        if (!buildEdition(request, console).written)
+            return 1;
+        out() << readerRequirements();
+        return 0;
     } catch (const Error& e) {
         err() << "kavquill-build: " << e.text() << "\n";
         return 1;

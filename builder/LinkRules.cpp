@@ -1,0 +1,62 @@
+#include "LinkRules.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace kvq::builder {
+
+namespace {
+
+// The document every page is written into; relative links resolve against it.
+const QUrl DocumentAddress(QStringLiteral("kvqdoc://book/"));
+
+} // namespace
+
+LinkTarget followAddress(const QString& address)
+{
+    if (address == u"about:blank")
+        return {LinkTarget::Kind::Through, {}};
+    for (const char* command : {"kvq_mult", "kvq_word", "kvq_excel"}) {
+        if (address == QLatin1StringView(command))
+            return {LinkTarget::Kind::Command, {}};
+    }
+    if (address.startsWith(u"http") || address.startsWith(u"mailto:"))
+        return {LinkTarget::Kind::Through, {}};
+    QString name = address;
+    name.remove(QStringLiteral("about:"), Qt::CaseInsensitive);
+    name.remove(QStringLiteral("blank"), Qt::CaseInsensitive);
+    return {LinkTarget::Kind::Page, name};
+}
+
+LinkTarget followPageLink(const QString& href)
+{
+    // The engine drops blanks at both ends of an address and tabs and line ends inside it.
+    QString text = href.trimmed();
+    text.removeIf([](QChar c) { return c == u'\t' || c == u'\r' || c == u'\n'; });
+    if (text.isEmpty() || text.startsWith(u'#'))
+        return {LinkTarget::Kind::Stays, {}};
+
+    static const QRegularExpression schemePattern(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]*):"));
+    if (const auto scheme = schemePattern.match(text); scheme.hasMatch()) {
+        const QString name = scheme.captured(1).toLower();
+        // A script address runs in the page; it is no navigation.
+        if (name == u"javascript")
+            return {LinkTarget::Kind::Stays, {}};
+        return followAddress(name + text.mid(scheme.capturedLength(1)));
+    }
+
+    const QUrl resolved = DocumentAddress.resolved(QUrl(text));
+    if (resolved.scheme() != DocumentAddress.scheme() || resolved.host() != DocumentAddress.host())
+        return followAddress(resolved.toString());
+    const QString path = resolved.path(QUrl::FullyDecoded);
+    if (path == u"/" && !resolved.hasQuery())
+        return {LinkTarget::Kind::Stays, {}};
+    QString reported = QStringLiteral("about:blank") + path.mid(1);
+    if (resolved.hasQuery())
+        reported += u'?' + resolved.query(QUrl::FullyDecoded);
+    if (resolved.hasFragment())
+        reported += u'#' + resolved.fragment(QUrl::FullyDecoded);
+    return followAddress(reported);
+}
+
+} // namespace kvq::builder

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/package/ResourceType.h"
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QIODevice;
+
+namespace kvq::builder {
+
+// Writes a package in the layout of PackageWriter (core/package/PackageFormat.h), but straight into
+// the book file: each entry's bytes as they are added, the directory and the trailer at the end. A
+// large edition thus needs no more memory than one read buffer, and its bytes are copied once.
+// Raises kvq::Error for what PackageWriter refuses, with its words, and when the file cannot be
+// written or read.
+class PackageStream {
+public:
+    explicit PackageStream(QIODevice& out) : m_out(out) {}
+
+    void add(const ResourceType& type, const QString& name, std::uint16_t language, QByteArrayView bytes);
+    // The file's bytes, read in pieces; progress is told the bytes of each piece as it is written.
+    void addFile(const ResourceType& type, const QString& name, std::uint16_t language, const QString& path,
+                 const std::function<void(qint64)>& progress = {});
+
+    // The directory and the trailer.
+    void finish(const QString& editionId);
+
+private:
+    QByteArray entryKey(const ResourceType& type, const QString& name, std::uint16_t language);
+    void write(QByteArrayView bytes);
+    void record(const ResourceType& type, const QByteArray& name, std::uint16_t language,
+                std::uint64_t offset, std::uint64_t size, std::uint32_t crc);
+
+    QIODevice& m_out;
+    std::uint64_t m_written = 0;
+    std::uint32_t m_count = 0;
+    QByteArray m_entries; // the directory's entries so far
+    QSet<QString> m_seen;
+    QByteArray m_piece; // one read buffer for every file
+};
+
+} // namespace kvq::builder

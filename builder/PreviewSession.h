@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Console.h"
+#include "PageInspector.h"
+
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace kvq::builder {
+
+// Previews an edition while it is written: builds it into a temporary place, opens the book, and on
+// every saved change in the folder checks it, rebuilds it and opens it again on the page the author
+// was reading, the old run closed the way a reader closes it. The preview keeps its own reader
+// settings and working files in the temporary place, so the author's own are never touched.
+class PreviewSession : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString editionPath;
+        QString shellPath; // as found by findShell
+        bool strict = false;
+    };
+
+    PreviewSession(Options options, Console& console, QObject* parent = nullptr);
+    ~PreviewSession() override;
+
+    // The first build and, when it passes, the book opened. False when the temporary place cannot
+    // be made; a build that fails its checks waits for the next change.
+    bool start();
+
+    // Closes the preview; the temporary place goes with the session.
+    void stop();
+
+private:
+    void folderChanged();
+    void rebuild();
+    void watchFolder();
+    QString fingerprint() const;
+    QString bookPath() const;
+    QString shownPage() const;
+    void readPageTitles();
+    // Returns the page the book will open on.
+    QString prepareReaderSettings(const QString& startPage);
+    void openBook(const QString& startPage, bool reopening);
+    void closeBook();
+    void shellEnded(int exitCode);
+
+    Options m_options;
+    Console& m_console;
+    QTemporaryDir m_place;
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle; // waits for a save made of several writes to end
+    QProcess* m_shell = nullptr;
+    bool m_closing = false;
+    PageInspector m_inspector;
+    QString m_editionId;
+    QString m_builtFolder;           // the folder as the last build saw it
+    QHash<QString, QString> m_pages; // title of each page of the running book -> its page name
+};
+
+} // namespace kvq::builder

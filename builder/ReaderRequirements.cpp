@@ -1,0 +1,46 @@
+#include "ReaderRequirements.h"
+
+#include <QSysInfo>
+
+namespace kvq::builder {
+
+QStringList readerPackages()
+{
+    return {
+        // Qt 6 and its web engine, printing and multimedia, as the shell links them
+        QStringLiteral("libqt6core6"),
+        QStringLiteral("libqt6gui6"),
+        QStringLiteral("libqt6widgets6"),
+        QStringLiteral("libqt6webenginecore6"),
+        QStringLiteral("libqt6webenginewidgets6"),
+        QStringLiteral("libqt6printsupport6"),
+        QStringLiteral("libqt6multimedia6"),
+        // loaded at run time: the X platform, the buttons' SVG pictures, the greeting's MP3 players
+        QStringLiteral("qt6-qpa-plugins"),
+        QStringLiteral("libqt6svg6"),
+        QStringLiteral("gstreamer1.0-plugins-base"),
+        QStringLiteral("gstreamer1.0-plugins-good"),
+        // the book's storage, pictures, greeting length, printing and the desktop's programs
+        QStringLiteral("libgsf-1-114"),
+        QStringLiteral("libjpeg62-turbo"),
+        QStringLiteral("libmpg123-0"),
+        QStringLiteral("libcups2"),
+        QStringLiteral("libglib2.0-0"),
+        // a face with Cyrillic letters where Tahoma is missing, and the opener of web and mail links
+        QStringLiteral("fonts-dejavu-core"),
+        QStringLiteral("xdg-utils"),
+    };
+}
+
+QString readerRequirements()
+{
+    return QStringLiteral(
+               "readers open this book on Linux (%1) with Qt %2.%3 or newer, e.g. Debian 12; there "
+               "they install once:\n  sudo apt install %4\n")
+        .arg(QSysInfo::buildCpuArchitecture())
+        .arg(QT_VERSION_MAJOR)
+        .arg(QT_VERSION_MINOR)
+        .arg(readerPackages().join(u' '));
+}
+
+} // namespace kvq::builder

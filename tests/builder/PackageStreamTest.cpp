@@ -1,0 +1,181 @@
+#include "PackageStream.h"
+
+#include "BookBuilder.h"
+#include "FastCrc32.h"
+#include "TestEdition.h"
+#include "core/package/Crc32.h"
+#include "core/package/Package.h"
+#include "core/package/PackageWriter.h"
+#include "core/platform/Error.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using kvq::ResourceType;
+using kvq::builder::PackageStream;
+
+QByteArray bytesOf(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes[i] = char(seed >> 24);
+    }
+    return bytes;
+}
+
+// Every length around the folding's steps (16 and 64 bytes), at every alignment that matters.
+TEST(FastCrc32Test, EqualsThePackagesOwnChecksum)
+{
+    const QByteArray data = bytesOf((1 << 20) + 200, 7);
+    for (const qsizetype size :
+         {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 1000, 4099, (1 << 20) + 5}) {
+        for (const qsizetype offset : {0, 1, 7, 13}) {
+            const QByteArrayView piece(data.constData() + offset, size);
+            EXPECT_EQ(kvq::builder::fastCrc32(piece), kvq::crc32(piece.data(), std::size_t(size)))
+                << size << " bytes at " << offset;
+        }
+    }
+    // Continued from a running value, as the builder reads a file piece by piece.
+    const QByteArrayView whole(data.constData(), 300000);
+    EXPECT_EQ(kvq::builder::fastCrc32(whole.sliced(100001), kvq::builder::fastCrc32(whole.first(100001))),
+              kvq::crc32(whole.data(), std::size_t(whole.size())));
+}
+
+struct Entry {
+    ResourceType type;
+    QString name;
+    std::uint16_t language;
+    QByteArray bytes;
+};
+
+struct LayoutCase {
+    const char* label;
+    QString editionId;
+    QList<Entry> entries;
+};
+
+void PrintTo(const LayoutCase& row, std::ostream* os)
+{
+    *os << row.label;
+}
+
+// What the core's writer makes of the entries, or its error.
+QString written(const LayoutCase& row, QByteArray& out)
+{
+    try {
+        kvq::PackageWriter writer;
+        writer.setEditionId(row.editionId);
+        for (const Entry& e : row.entries)
+            writer.add(e.type, e.name, e.language, e.bytes);
+        out = writer.build();
+    } catch (const kvq::Error& e) {
+        return e.text();
+    }
+    return {};
+}
+
+// What the builder's stream makes of them, one entry from a file as the builder adds pages.
+QString streamed(const LayoutCase& row, QByteArray& out)
+{
+    QTemporaryDir dir;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        PackageStream package(buffer);
+        for (qsizetype i = 0; i < row.entries.size(); ++i) {
+            const Entry& e = row.entries[i];
+            if (i % 2 == 0) {
+                package.add(e.type, e.name, e.language, e.bytes);
+                continue;
+            }
+            const QString path = dir.filePath(QString::number(i));
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write(e.bytes);
+            file.close();
+            qint64 told = 0;
+            package.addFile(e.type, e.name, e.language, path, [&](qint64 n) { told += n; });
+            EXPECT_EQ(told, e.bytes.size());
+        }
+        package.finish(row.editionId);
+    } catch (const kvq::Error& e) {
+        return e.text();
+    }
+    return {};
+}
+
+class PackageLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PackageLayout, StreamedByteForByteAsTheCoreWritesIt)
+{
+    QByteArray expected;
+    QByteArray actual;
+    const QString expectedError = written(GetParam(), expected);
+    const QString actualError = streamed(GetParam(), actual);
+    EXPECT_EQ(actualError.toStdString(), expectedError.toStdString());
+    if (expectedError.isEmpty()) {
+        EXPECT_TRUE(actual == expected);
+        const kvq::Package package = kvq::Package::fromBytes(actual, QStringLiteral("streamed"));
+        EXPECT_EQ(package.editionId(), GetParam().editionId);
+        EXPECT_EQ(package.entries().size(), GetParam().entries.size());
+    }
+}
+
+const ResourceType Html = ResourceType::number(kvq::RT_HTML);
+const ResourceType Data = ResourceType::named(QStringLiteral("data"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PackageLayout,
+    testing::Values(
+        LayoutCase{"no_entries", "kvq-empty", {}},
+        LayoutCase{"pages_pictures_and_named_types",
+                   "chaynaya-knizhka-0a1b2c",
+                   {{Html, "p1", 0, "<html>Привет</html>"},
+                    {Html, "IM000", 0, bytesOf(3 << 20, 1)}, // larger than a read piece
+                    {Data, "Storage", 0, bytesOf(70, 2)},
+                    {Data, "STORAGE", 1049, bytesOf(1, 3)},
+                    {ResourceType::named("Картинки"), "кадр", 7, {}}}},
+        LayoutCase{"same_entry_twice", "kvq-twice", {{Html, "P1", 0, "a"}, {Html, "p1", 0, "b"}}},
+        LayoutCase{"empty_name", "kvq-empty-name", {{Html, "", 0, "a"}}},
+        LayoutCase{"name_too_long", "kvq-long", {{Html, QString(256, u'x'), 0, "a"}, {Html, "p2", 0, "b"}}},
+        LayoutCase{"edition_id_not_ascii", "книга", {{Html, "P1", 0, "a"}}}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+// A book handed over as the shell: the new book takes its program part only.
+TEST(PendingBookTest, ABookGivenAsTheShellLendsOnlyItsProgram)
+{
+    const kvq::test::TestEdition edition;
+    QTemporaryDir dir;
+    const QByteArray program = "\x7F"
+                               "ELF the shell program" +
+                               bytesOf(5000, 9);
+    const QString shell = dir.filePath("kavquill");
+    QFile file(shell);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(program);
+    file.close();
+
+    const auto folder = kvq::builder::EditionFolder::scan(edition.path());
+    const QString first = dir.filePath("first");
+    const QString second = dir.filePath("second");
+    kvq::builder::BookBuilder(folder, "test-edition-000001").writeBook(shell, first);
+    kvq::builder::BookBuilder(folder, "test-edition-000002").writeBook(first, second);
+
+    QFile book(second);
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(book.read(program.size()) == program);
+    const kvq::Package package = kvq::Package::open(second);
+    EXPECT_EQ(package.shellSize(), std::uint64_t(program.size()));
+    EXPECT_EQ(package.editionId(), "test-edition-000002");
+    EXPECT_TRUE(QFileInfo(second).isExecutable());
+    EXPECT_FALSE(QFileInfo::exists(second + ".XXXXXX"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // kavquill, first, second: no leftovers
+}
+
+} // namespace
