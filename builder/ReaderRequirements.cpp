@@ -20,12 +20,13 @@ QStringList readerPackages()
         QStringLiteral("libqt6svg6"),
         QStringLiteral("gstreamer1.0-plugins-base"),
         QStringLiteral("gstreamer1.0-plugins-good"),
-        // the book's storage, pictures, greeting length, printing and the desktop's programs
+        // the book's storage and checksums, pictures, greeting length, printing and the desktop's programs
         QStringLiteral("libgsf-1-114"),
         QStringLiteral("libjpeg62-turbo"),
         QStringLiteral("libmpg123-0"),
         QStringLiteral("libcups2"),
         QStringLiteral("libglib2.0-0"),
+        QStringLiteral("zlib1g"),
         // a face with Cyrillic letters where Tahoma is missing, and the opener of web and mail links
         QStringLiteral("fonts-dejavu-core"),
         QStringLiteral("xdg-utils"),

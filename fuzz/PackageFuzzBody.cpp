@@ -1,6 +1,6 @@
 #include "PackageFuzzBody.h"
 
-#include "core/package/Crc32.h"
+#include "core/package/PackageFormat.h"
 #include "core/package/Package.h"
 #include "core/package/PackageFormat.h"
 #include "core/platform/Error.h"
@@ -39,9 +39,9 @@ QByteArray withRightChecksums(QByteArrayView data)
     const std::uint64_t dirSize = fmt::readU64(trailer + 32);
     if (packageSize <= room && dirOffset <= packageSize && dirSize <= packageSize - dirOffset) {
         const std::uint64_t dirAt = room - packageSize + dirOffset;
-        putU32(bytes, trailerAt + 40, crc32(bytes.constData() + dirAt, std::size_t(dirSize)));
+        putU32(bytes, trailerAt + 40, package_format::checksum(bytes.constData() + dirAt, std::size_t(dirSize)));
     }
-    putU32(bytes, trailerAt + 44, crc32(bytes.constData() + trailerAt, 44));
+    putU32(bytes, trailerAt + 44, package_format::checksum(bytes.constData() + trailerAt, 44));
     return bytes;
 }
 
@@ -85,7 +85,7 @@ bool entriesHold(const Package& package, QByteArrayView book)
         const auto* expected = first + package.shellSize() + entry.offset;
         if (reinterpret_cast<const unsigned char*>(bytes.data()) != expected ||
             std::uint64_t(bytes.size()) != entry.size ||
-            crc32(bytes.data(), std::size_t(bytes.size())) != entry.crc)
+            package_format::checksum(bytes.data(), std::size_t(bytes.size())) != entry.crc)
             return false;
         // Checked once; served again without another look.
         if (package.data(entry).data() != bytes.data())

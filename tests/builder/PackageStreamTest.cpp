@@ -3,7 +3,7 @@
 #include "BookBuilder.h"
 #include "FastCrc32.h"
 #include "TestEdition.h"
-#include "core/package/Crc32.h"
+#include "core/package/PackageFormat.h"
 #include "core/package/Package.h"
 #include "core/package/PackageWriter.h"
 #include "core/platform/Error.h"
@@ -37,14 +37,14 @@ TEST(FastCrc32Test, EqualsThePackagesOwnChecksum)
          {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 1000, 4099, (1 << 20) + 5}) {
         for (const qsizetype offset : {0, 1, 7, 13}) {
             const QByteArrayView piece(data.constData() + offset, size);
-            EXPECT_EQ(kvq::builder::fastCrc32(piece), kvq::crc32(piece.data(), std::size_t(size)))
+            EXPECT_EQ(kvq::builder::fastCrc32(piece), kvq::package_format::checksum(piece.data(), std::size_t(size)))
                 << size << " bytes at " << offset;
         }
     }
     // Continued from a running value, as the builder reads a file piece by piece.
     const QByteArrayView whole(data.constData(), 300000);
     EXPECT_EQ(kvq::builder::fastCrc32(whole.sliced(100001), kvq::builder::fastCrc32(whole.first(100001))),
-              kvq::crc32(whole.data(), std::size_t(whole.size())));
+              kvq::package_format::checksum(whole.data(), std::size_t(whole.size())));
 }
 
 struct Entry {

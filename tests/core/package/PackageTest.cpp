@@ -170,7 +170,7 @@ void patchEntryCountAndReseal(QByteArray& b, std::uint32_t count)
 {
     const qsizetype trailer = b.size() - qsizetype(T);
     putU32At(b, trailer + 12, count);
-    putU32At(b, trailer + 44, kvq::crc32(b.constData() + trailer, 44));
+    putU32At(b, trailer + 44, kvq::package_format::checksum(b.constData() + trailer, 44));
 }
 
 INSTANTIATE_TEST_SUITE_P(
