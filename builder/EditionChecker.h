@@ -8,8 +8,8 @@
 namespace kvq::builder {
 
 // Checks an edition folder before it is packed, by the rules the book itself reads it with.
-// Errors are what stops a book at start or leaves it without its text: no settings file or first
-// page, a settings integer that is not one, a settings file or advert block that is not
+// Errors are what stops a book at start or leaves it without its text: no settings file, first page
+// or advert block, a settings integer that is not one, a settings file or advert block that is not
 // Windows-1251, an edition.id that is no identifier. Warnings are what a reader would meet in the
 // book: a dead link, a picture that will not show, the placeholder that stays as text, a file the
 // settings announce and the folder lacks (or the other way round), a page or picture no link

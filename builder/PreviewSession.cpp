@@ -15,6 +15,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace kvq::builder {
 
@@ -191,13 +192,20 @@ QString PreviewSession::shownPage() const
     return title ? m_pages.value(*title) : QString();
 }
 
+// Where the preview's shell keeps its reader settings: where the shell keeps them for the author, the
+// preview's config folder taking the place of the author's.
+QString PreviewSession::previewSettingsFile() const
+{
+    const QString ownConfig = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return m_place.filePath(QStringLiteral("config/") +
+                            QDir(ownConfig).relativeFilePath(platform::readerSettingsFile()));
+}
+
 void PreviewSession::readPageTitles()
 {
     m_pages.clear();
-    const QString readerName =
-        QSettings(m_place.filePath(QStringLiteral("config/Kavquill/Kavquill.conf")), QSettings::IniFormat)
-            .value(QStringLiteral("Name/Value"))
-            .toString();
+    QSettings store(previewSettingsFile(), QSettings::IniFormat);
+    const QString readerName = ReaderState(store).readReaderName().readerName;
     const EditionFolder folder = EditionFolder::scan(m_options.editionPath);
     for (auto it = folder.pages.cbegin(); it != folder.pages.cend(); ++it) {
         QFile file(it.value().filePath());
@@ -214,12 +222,12 @@ void PreviewSession::readPageTitles()
 // reopening, and the start page to open on.
 QString PreviewSession::prepareReaderSettings(const QString& startPage)
 {
-    QSettings store(m_place.filePath(QStringLiteral("config/Kavquill/Kavquill.conf")), QSettings::IniFormat);
+    QSettings store(previewSettingsFile(), QSettings::IniFormat);
     ReaderState preview(store);
     if (preview.readReaderName().firstRun) {
+        // The author's own settings are only read.
         QSettings own(platform::readerSettingsFile(), QSettings::IniFormat);
-        const QString name = own.value(QStringLiteral("Name/Value")).toString();
-        preview.saveReaderName(name.isEmpty() ? ReaderState::NotSet : name);
+        preview.saveReaderName(ReaderState(own).readReaderName().readerName);
     }
     if (startPage.isEmpty())
         return preview.settleStartPage(m_editionId); // as the book itself will find it

@@ -43,6 +43,7 @@ private:
     QString fingerprint() const;
     QString bookPath() const;
     QString shownPage() const;
+    QString previewSettingsFile() const;
     void readPageTitles();
     // Returns the page the book will open on.
     QString prepareReaderSettings(const QString& startPage);

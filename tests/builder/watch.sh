@@ -7,6 +7,7 @@
 set -euo pipefail
 builder=$1 shell=$2
 here=$(cd "$(dirname "$0")" && pwd)
+command -v python3 > /dev/null || { echo "no python3 to read the page through the inspector"; exit 77; }
 
 work=$(mktemp -d)
 watcher=""
@@ -38,6 +39,11 @@ to_cp1251() { iconv -f utf-8 -t windows-1251 | sed 's/$/\r/'; }
 
 edition="$work/Проба"
 "$builder" --init "$edition" --title "Проба пера" > /dev/null
+# The author reads books too: the preview borrows their reader name and leaves their settings be.
+own="$XDG_CONFIG_HOME/Kavquill/Kavquill.conf"
+mkdir -p "$(dirname "$own")"
+printf '[Name]\nValue=Анна\n' > "$own"
+own_before=$(md5sum < "$own")
 
 "$builder" --watch "$edition" --shell "$shell" > "$work/watch.log" 2>&1 &
 watcher=$!
@@ -48,6 +54,7 @@ place=$(sed -n 's|.* are kept in \(.*\)$|\1|p' "$work/watch.log")
 first_pid=$(sed -n 's/^opened on P1 (pid \([0-9]*\))$/\1/p' "$work/watch.log")
 [ -n "$port" ] && [ -d "$place" ] && [ -n "$first_pid" ] || fail "no inspector port, place or pid in the output"
 wait_for 60 "the first page shown" title_is "Проба пера"
+[[ $(inspector eval 'document.body.innerText') == *"Здравствуйте, Анна!"* ]] || fail "the preview does not greet the author by name"
 
 echo "== the author goes to the second page"
 inspector eval 'document.querySelector("a[href=p2]").click(); "clicked"' > /dev/null
@@ -78,7 +85,8 @@ text=$(inspector eval 'document.body.innerText')
 workspaces=$(find "$place/data/kavquill" -maxdepth 1 -name '*temp' | wc -l)
 [ "$workspaces" -eq 1 ] || fail "$workspaces working folders in the preview's data: the old run did not close properly"
 grep -qx 'Start=P2' "$place/config/Kavquill/Kavquill.conf" || fail "the preview's start page is not P2"
-[ ! -e "$HOME/.config/Kavquill" ] && [ ! -e "$XDG_CONFIG_HOME/Kavquill" ] || fail "the reader's own settings were touched"
+[ "$(md5sum < "$own")" = "$own_before" ] || fail "the author's own reader settings were touched"
+[ ! -e "$XDG_DATA_HOME/kavquill" ] || fail "the preview worked in the author's own data folder"
 
 echo "== Ctrl+C: the preview closes and its place goes"
 kill -INT "$watcher"
