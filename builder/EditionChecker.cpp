@@ -3,7 +3,6 @@
 #include "EditionId.h"
 #include "LinkRules.h"
 #include "PageScan.h"
-#include "ProfileLines.h"
 #include "core/package/EditionFiles.h"
 #include "core/platform/Error.h"
 #include "core/platform/JpegDecoder.h"
@@ -146,20 +145,19 @@ private:
                 QStringLiteral("byte 0x98 is not a Windows-1251 character"));
     }
 
-    void checkMissingKeys(const QString& file, const ProfileLines& lines, std::span<const Key> keys)
+    void checkMissingKeys(const QString& file, const ProfileReader& profile, std::span<const Key> keys)
     {
         for (const Key& k : keys) {
-            if (!lines.keyLine(k.section, k.key))
+            if (!profile.keyLine(k.section, k.key))
                 add(Severity::Warning, file, 0,
                     QStringLiteral("no key %1 in [%2]: the book shows \"1\" in its place")
                         .arg(QStringView(k.key), QStringView(k.section)));
         }
     }
 
-    void checkDesktopAddress(const QString& file, const ProfileReader& profile, const ProfileLines& lines,
-                             Key k)
+    void checkDesktopAddress(const QString& file, const ProfileReader& profile, Key k)
     {
-        const int line = lines.keyLine(k.section, k.key);
+        const int line = profile.keyLine(k.section, k.key);
         const QString address = profile.readString(k.section, k.key, {});
         if (line && !desktopOpens(address))
             add(Severity::Warning, file, line,
@@ -175,19 +173,18 @@ private:
         const QByteArray bytes = readAll(*m_folder.settings);
         checkIniEncoding(file, bytes);
         m_settings = ProfileReader::fromBytes(bytes);
-        const ProfileLines lines = ProfileLines::fromBytes(bytes);
 
         for (const QString& key : EditionChecker::IntegerKeys) {
             try {
                 m_settings.readInteger(u"Ebook", key, 1);
             } catch (const Error& e) {
-                add(Severity::Error, file, lines.keyLine(u"Ebook", key),
+                add(Severity::Error, file, m_settings.keyLine(u"Ebook", key),
                     QStringLiteral("%1=%2 is not a whole number: the book stops reading its settings there "
                                    "with \"%3\"")
                         .arg(key, m_settings.readString(u"Ebook", key, {}), e.text()));
             }
         }
-        checkMissingKeys(file, lines, VisibleTextKeys);
+        checkMissingKeys(file, m_settings, VisibleTextKeys);
 
         // The files the settings announce, and the greeting's kind.
         struct Announced {
@@ -198,9 +195,9 @@ private:
         const bool media = m_settings.readFlag(u"Ebook", u"Media");
         const QString kind = m_settings.readString(u"Ebook", u"KindMedia", QStringLiteral("1"));
         if (media) {
-            checkMissingKeys(file, lines, GreetingTextKeys);
-            if (kind != u"Audio" && kind != u"Video" && lines.keyLine(u"Ebook", u"KindMedia"))
-                add(Severity::Warning, file, lines.keyLine(u"Ebook", u"KindMedia"),
+            checkMissingKeys(file, m_settings, GreetingTextKeys);
+            if (kind != u"Audio" && kind != u"Video" && m_settings.keyLine(u"Ebook", u"KindMedia"))
+                add(Severity::Warning, file, m_settings.keyLine(u"Ebook", u"KindMedia"),
                     QStringLiteral(
                         "Media is on but KindMedia is \"%1\", neither \"Audio\" nor \"Video\": the "
                         "book has no greeting to play")
@@ -214,7 +211,7 @@ private:
             {{u"Ebook", u"Media"}, edition::VideoStream, media && kind == u"Video"},
         };
         for (const Announced& a : announced) {
-            const int line = lines.keyLine(a.key.section, a.key.key);
+            const int line = m_settings.keyLine(a.key.section, a.key.key);
             const bool present = m_folder.storageFiles.contains(a.stream);
             if (a.on && !present) {
                 add(Severity::Warning, file, line,
@@ -232,10 +229,10 @@ private:
             }
         }
 
-        checkDesktopAddress(file, m_settings, lines, {u"Info", u"Sait"});
-        checkDesktopAddress(file, m_settings, lines, {u"AdvertLinks", u"PartnerLink"});
+        checkDesktopAddress(file, m_settings, {u"Info", u"Sait"});
+        checkDesktopAddress(file, m_settings, {u"AdvertLinks", u"PartnerLink"});
         // The web button hands its link to the page view as it is, so the navigation rules decide.
-        if (const int line = lines.keyLine(u"Browser", u"Link")) {
+        if (const int line = m_settings.keyLine(u"Browser", u"Link")) {
             const QString link = m_settings.readString(u"Browser", u"Link", {});
             const LinkTarget target = followAddress(link);
             if (target.kind == LinkTarget::Kind::Page && !pageNamed(target.pageName))
@@ -259,9 +256,8 @@ private:
         const QByteArray bytes = readAll(*m_folder.advertBlock);
         checkIniEncoding(file, bytes);
         const ProfileReader advert = ProfileReader::fromBytes(bytes);
-        const ProfileLines lines = ProfileLines::fromBytes(bytes);
-        checkMissingKeys(file, lines, AdvertKeys);
-        checkDesktopAddress(file, advert, lines, {u"Rebrand", u"BrandLink"});
+        checkMissingKeys(file, advert, AdvertKeys);
+        checkDesktopAddress(file, advert, {u"Rebrand", u"BrandLink"});
     }
 
     QString linkProblem(const PageFindings::Link& link) const

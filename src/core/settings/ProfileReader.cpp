@@ -103,9 +103,11 @@ ProfileReader ProfileReader::fromBytes(QByteArrayView bytes)
 {
     ProfileReader reader;
     const QString text = cp1251::decode(bytes);
-    std::map<QString, QString>* section = nullptr; // null: outside any section, or in a repeated one
+    std::map<QString, Entry>* section = nullptr; // null: outside any section, or in a repeated one
+    int number = 0;
     qsizetype lineStart = 0;
     while (lineStart <= text.size()) {
+        ++number;
         qsizetype lineEnd = lineStart;
         while (lineEnd < text.size() && text[lineEnd] != u'\r' && text[lineEnd] != u'\n')
             ++lineEnd;
@@ -128,47 +130,51 @@ ProfileReader ProfileReader::fromBytes(QByteArrayView bytes)
         const qsizetype equals = line.indexOf(u'=');
         const QStringView key = trimBlanks(equals < 0 ? line : line.first(equals));
         const QStringView value = equals < 0 ? QStringView() : trimBlanks(line.sliced(equals + 1));
-        section->try_emplace(fold(key), value.toString());
+        section->try_emplace(fold(key), Entry{value.toString(), number});
     }
     return reader;
 }
 
-std::optional<QString> ProfileReader::find(QStringView section, QStringView key) const
+const ProfileReader::Entry* ProfileReader::find(QStringView section, QStringView key) const
 {
     const auto s = m_sections.find(fold(section));
     if (s == m_sections.end())
-        return std::nullopt;
+        return nullptr;
     const auto k = s->second.find(fold(key));
-    if (k == s->second.end())
-        return std::nullopt;
-    return valueOf(k->second);
+    return k == s->second.end() ? nullptr : &k->second;
 }
 
 QString ProfileReader::readString(QStringView section, QStringView key, const QString& defaultValue) const
 {
-    return find(section, key).value_or(defaultValue);
+    const Entry* entry = find(section, key);
+    return entry ? valueOf(entry->value) : defaultValue;
+}
+
+int ProfileReader::keyLine(QStringView section, QStringView key) const
+{
+    const Entry* entry = find(section, key);
+    return entry ? entry->line : 0;
 }
 
 int ProfileReader::readInteger(QStringView section, QStringView key, int defaultValue) const
 {
-    const std::optional<QString> text = find(section, key);
-    if (!text)
+    const Entry* entry = find(section, key);
+    if (!entry)
         return defaultValue;
-    const std::optional<qint32> value = toInteger(*text);
+    const QString text = valueOf(entry->value);
+    const std::optional<qint32> value = toInteger(text);
     if (!value) {
         qCWarning(logging::settings).noquote()
-            << "key" << key << "of section" << section << "is not an integer:" << *text;
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(*text));
+            << "key" << key << "of section" << section << "is not an integer:" << text;
+        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(text));
     }
     return *value;
 }
 
 bool ProfileReader::readFlag(QStringView section, QStringView key) const
 {
-    const std::optional<QString> text = find(section, key);
-    if (!text)
-        return false;
-    return toInteger(*text).value_or(0) != 0;
+    const Entry* entry = find(section, key);
+    return entry && toInteger(valueOf(entry->value)).value_or(0) != 0;
 }
 
 std::optional<qint32> ProfileReader::toInteger(QStringView text)

@@ -52,11 +52,19 @@ public:
     // in 32 bits. No blanks are allowed.
     static std::optional<qint32> toInteger(QStringView text);
 
+    // The number (from 1) of the line the key's value is taken from, or 0 when the key is missing:
+    // what the edition builder points an author to.
+    int keyLine(QStringView section, QStringView key) const;
+
 private:
-    std::optional<QString> find(QStringView section, QStringView key) const;
+    struct Entry {
+        QString value; // as it stands in the line, quotes kept
+        int line = 0;
+    };
+    const Entry* find(QStringView section, QStringView key) const;
 
     // Keyed by the case-folded names.
-    std::map<QString, std::map<QString, QString>> m_sections;
+    std::map<QString, std::map<QString, Entry>> m_sections;
 };
 
 } // namespace kvq

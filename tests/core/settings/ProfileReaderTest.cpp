@@ -98,6 +98,43 @@ INSTANTIATE_TEST_SUITE_P(
                  u"\u00A0v\u00A0"_s}),
     [](const testing::TestParamInfo<ReadCase>& row) { return std::string(row.param.label); });
 
+// ---------------------------------------------------------------------------------------------
+// Where a key stands: the line its value is taken from, as the edition builder reports it
+
+struct KeyLineCase {
+    const char* label;
+    QByteArray file;
+    QString section;
+    QString key;
+    int line; // 0: no value is read for the key
+};
+
+void PrintTo(const KeyLineCase& row, std::ostream* os)
+{
+    *os << row.label;
+}
+
+class KeyLineTest : public testing::TestWithParam<KeyLineCase> {};
+
+TEST_P(KeyLineTest, NamesTheLineTheValueComesFrom)
+{
+    const KeyLineCase& c = GetParam();
+    EXPECT_EQ(ProfileReader::fromBytes(c.file).keyLine(c.section, c.key), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, KeyLineTest,
+    testing::Values(KeyLineCase{"crlf", "; comment\r\n\r\n[I]\r\nA=1\r\nK=v\r\n", u"I"_s, u"K"_s, 5},
+                    KeyLineCase{"lf", "[I]\nA=1\nK=v", u"I"_s, u"k"_s, 3},
+                    KeyLineCase{"cr", "[I]\rA=1\rK=v\r", u"i"_s, u"K"_s, 3},
+                    KeyLineCase{"lf_cr_is_two_breaks", "[I]\n\rK=v", u"I"_s, u"K"_s, 3},
+                    KeyLineCase{"first_line_of_a_key", "[I]\r\nK=first\r\nK=second\r\n", u"I"_s, u"K"_s, 2},
+                    KeyLineCase{"first_section_of_a_name", "[I]\r\n[J]\r\n[i]\r\nK=v\r\n", u"I"_s, u"K"_s, 0},
+                    KeyLineCase{"key_without_equals", "[I]\r\n\r\n  K  \r\n", u"I"_s, u"K"_s, 3},
+                    KeyLineCase{"missing_key", "[I]\r\nK=v\r\n", u"I"_s, u"Other"_s, 0},
+                    KeyLineCase{"missing_section", "K=v\r\n", u"I"_s, u"K"_s, 0}),
+    [](const testing::TestParamInfo<KeyLineCase>& row) { return std::string(row.param.label); });
+
 TEST(ProfileReaderFileTest, MissingFileReadsAsEmptyAndRealFileIsRead)
 {
     QTemporaryDir dir;
