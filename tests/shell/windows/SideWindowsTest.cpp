@@ -26,7 +26,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cstring>
 #include <memory>
+#include <xcb/xcb.h>
 
 using namespace kvq;
 
@@ -62,6 +64,40 @@ void writeJpeg(const QString& path, QSize size, QColor colour)
     QVERIFY(image.save(path, "JPG", 95));
 }
 
+// The opacity the X server holds for a window, as a compositing desktop reads it: the value of
+// _NET_WM_WINDOW_OPACITY, where 0xFFFFFFFF and no property at all both mean opaque. Read over a
+// connection of its own, because a question asked over the shell's connection would first send
+// what that connection still holds back, and so hide a change the shell never sent. 0 when the
+// server cannot be asked.
+quint32 serverOpacity(WId window)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return 0;
+    }
+    const char name[] = "_NET_WM_WINDOW_OPACITY";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    quint32 opacity = 0;
+    if (atom) {
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, xcb_window_t(window), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        if (property) {
+            if (property->type == XCB_NONE)
+                opacity = 0xFFFFFFFFu;
+            else if (property->format == 32 && xcb_get_property_value_length(property) == 4)
+                opacity = *static_cast<const quint32*>(xcb_get_property_value(property));
+            free(property);
+        }
+        free(atom);
+    }
+    xcb_disconnect(connection);
+    return opacity;
+}
+
 template <typename T> T* control(QWidget* window, const char* name)
 {
     T* found = window->findChild<T*>(QString::fromLatin1(name));
@@ -82,6 +118,8 @@ private slots:
 
     void fadeReachesOpaqueIn17TicksAndStartsAgainOnEachShow_data();
     void fadeReachesOpaqueIn17TicksAndStartsAgainOnEachShow();
+    void fadeEndsOpaqueOnScreen_data();
+    void fadeEndsOpaqueOnScreen();
     void pressOnAMoveSurfaceMovesTheWindow_data();
     void pressOnAMoveSurfaceMovesTheWindow();
     void moveFollowsTheMouseUntilRelease();
@@ -222,6 +260,30 @@ void SideWindowsTest::fadeReachesOpaqueIn17TicksAndStartsAgainOnEachShow()
     QCOMPARE(w->opacity(), 0);
     QTRY_COMPARE(w->opacity(), 255);
     QCOMPARE(w->windowOpacity(), 1.0);
+}
+
+void SideWindowsTest::fadeEndsOpaqueOnScreen_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::newRow("notes") << 0;
+    QTest::newRow("author") << 1;
+    QTest::newRow("name") << 2;
+}
+
+// The window system, not only the window's own value, must end each fade at opaque, with nothing
+// (no mouse, no other window) happening on the screen after the last step.
+void SideWindowsTest::fadeEndsOpaqueOnScreen()
+{
+    QFETCH(int, window);
+    ToolWindow* const windows[] = {m_memo.get(), m_author.get(), m_name.get()};
+    ToolWindow* w = windows[window];
+    for (int showing = 1; showing <= 3; ++showing) {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_COMPARE_WITH_TIMEOUT(w->opacity(), 255, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(serverOpacity(w->winId()), 0xFFFFFFFFu, 3000);
+        w->hide();
+    }
 }
 
 void SideWindowsTest::pressOnAMoveSurfaceMovesTheWindow_data()
