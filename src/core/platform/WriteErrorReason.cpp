@@ -1,0 +1,34 @@
+#include "core/platform/WriteErrorReason.h"
+
+#include <cerrno>
+
+namespace kvq::platform {
+
+QString writeErrorReason(int errorNumber)
+{
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет прав на запись в эту папку или в этот файл");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("на диске не хватает места");
+    case EFBIG:
+        return QStringLiteral("файл получился бы больше, чем здесь разрешено");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("папка, в которой он должен лежать, не найдена");
+    case EROFS:
+        return QStringLiteral("диск открыт только для чтения");
+    case EISDIR:
+        return QStringLiteral("на месте файла находится папка");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя файла");
+    case EIO:
+        return QStringLiteral("ошибка чтения или записи на диске");
+    default:
+        return QStringLiteral("ошибка записи на диск (код %1)").arg(errorNumber);
+    }
+}
+
+} // namespace kvq::platform

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace kvq::platform {
+
+// Why a file could not be written, for the reader: a short Russian phrase for the error number
+// (errno) of the failed write, to follow a colon in a message ("…: нет прав на запись в эту папку").
+// The system's own text is English and is never shown; an error without a phrase of its own gives a
+// general one with its number.
+QString writeErrorReason(int errorNumber);
+
+} // namespace kvq::platform
