@@ -1,14 +1,15 @@
 #include "core/notes/NotesFile.h"
 
 #include "core/package/Cp1251.h"
+#include "core/platform/DurableFile.h"
 #include "core/platform/Error.h"
 #include "core/platform/LogCategories.h"
+#include "core/platform/WriteErrorReason.h"
 #include "core/state/ReaderState.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace kvq {
@@ -65,14 +66,11 @@ QStringList NotesFile::load(const QString& path)
 
 void NotesFile::save(const QString& path, const QStringList& lines)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = encode(lines);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        qCWarning(logging::notes).noquote() << "notes file" << path << "not saved:" << reason;
-        throw Error(QStringLiteral("Не удалось сохранить заметки в файл %1 (%2). Заметки остались в окне.")
-                        .arg(shown(path), reason));
+    const int error = platform::replaceFileDurably(path, encode(lines));
+    if (error != 0) {
+        qCWarning(logging::notes).noquote() << "notes file" << path << "not saved:" << qt_error_string(error);
+        throw Error(QStringLiteral("Не удалось сохранить заметки в файл %1: %2. Заметки остались в окне.")
+                        .arg(shown(path), platform::writeErrorReason(error)));
     }
 }
 
