@@ -14,17 +14,21 @@
 #include "shell/windows/NotesWindow.h"
 #include "shell/windows/ReaderNameDialog.h"
 #include "support/FileSizeLimit.h"
+#include "support/ReadOnlyFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cstring>
 #include <memory>
@@ -98,6 +102,43 @@ quint32 serverOpacity(WId window)
     return opacity;
 }
 
+// Answers the questions the shell asks while it lives, in the order given, by clicking the button
+// with the answer's text; it keeps the questions. A question beyond the answers gets "Нет".
+class QuestionAnswerer {
+public:
+    explicit QuestionAnswerer(QStringList answers) : m_answers(std::move(answers))
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answerVisibleBoxes(); });
+        m_timer.start();
+    }
+    const QStringList& questions() const { return m_questions; }
+
+private:
+    void answerVisibleBoxes()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            m_questions.append(box->text());
+            const QString answer = m_answers.isEmpty() ? QStringLiteral("Нет") : m_answers.takeFirst();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == answer) {
+                    button->click();
+                    return;
+                }
+            }
+            box->reject(); // no such button: the test sees the question and the window's state
+            return;
+        }
+    }
+
+    QStringList m_answers;
+    QStringList m_questions;
+    QTimer m_timer;
+};
+
 template <typename T> T* control(QWidget* window, const char* name)
 {
     T* found = window->findChild<T*>(QString::fromLatin1(name));
@@ -128,6 +169,8 @@ private slots:
     void closeButtonSavesEachLineWithCrLfAndCloses();
     void failedSaveKeepsTheFileTheLinesAndTheWindow();
     void closingOtherwiseWritesNothingAndKeepsTheEdits();
+    void notesCanAlwaysBeLeft_data();
+    void notesCanAlwaysBeLeft();
     void addLineGoesAfterTheLastLine_data();
     void addLineGoesAfterTheLastLine();
     void memoLooksAsDesigned();
@@ -408,9 +451,11 @@ void SideWindowsTest::failedSaveKeepsTheFileTheLinesAndTheWindow()
 
     auto* closeButton = control<QToolButton>(m_memo.get(), "closebut");
     {
+        QuestionAnswerer answerer({QStringLiteral("Нет")});
         test::FileSizeLimit disk(2048);
         QVERIFY(disk.active());
         QTest::mouseClick(closeButton, Qt::LeftButton);
+        QCOMPARE(answerer.questions(), QStringList{QStringLiteral("Закрыть заметки без сохранения?")});
     }
 
     QCOMPARE(m_reporter.texts.size(), 1);
@@ -439,6 +484,85 @@ void SideWindowsTest::closingOtherwiseWritesNothingAndKeepsTheEdits()
 
     m_memo->show();
     QCOMPARE(m_memo->lines(), QStringList({"одна", "другая"}));
+}
+
+void SideWindowsTest::notesCanAlwaysBeLeft_data()
+{
+    QTest::addColumn<bool>("edited");      // a line the notes file lacks
+    QTest::addColumn<bool>("saveFails");   // the notes' folder is read-only
+    QTest::addColumn<QStringList>("keys"); // in order: "Escape" in the text box, "cross" the close button
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<int>("questions"); // how often "Закрыть заметки без сохранения?" is asked
+    QTest::addColumn<bool>("left");
+
+    const QStringList escape{"Escape"}, cross{"cross"};
+    const QStringList yes{"Да"}, no{"Нет"};
+    QTest::newRow("Escape, nothing to lose") << false << false << escape << QStringList{} << 0 << true;
+    QTest::newRow("Escape with edits, yes") << true << false << escape << yes << 1 << true;
+    QTest::newRow("Escape with edits, no") << true << false << escape << no << 1 << false;
+    QTest::newRow("failed save, yes") << true << true << cross << yes << 1 << true;
+    QTest::newRow("failed save, no") << true << true << cross << no << 1 << false;
+    QTest::newRow("failed save, nothing to lose") << false << true << cross << QStringList{} << 0 << true;
+    QTest::newRow("failed save, no, then Escape, yes")
+        << true << true << QStringList{"cross", "Escape"} << QStringList{"Нет", "Да"} << 2 << true;
+    QTest::newRow("failed save twice, then yes")
+        << true << true << QStringList{"cross", "cross"} << QStringList{"Нет", "Да"} << 2 << true;
+}
+
+// Opened modally as the main window opens it, the notes window must let the reader out whatever
+// happened to the save; the edits stay in the window either way.
+void SideWindowsTest::notesCanAlwaysBeLeft()
+{
+    QFETCH(bool, edited);
+    QFETCH(bool, saveFails);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, left);
+
+    const QString folder = m_dir.filePath(QStringLiteral("notes-leave-%1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString notes = folder + "/заметки.txt";
+    const QByteArray before = "старая заметка\r\n";
+    writeBytes(notes, before);
+    m_store->setValue("ed-leave/Memofile", notes);
+    m_memo->settleNotes(*m_readerState, "ed-leave", m_dir.filePath("ed-leave.txt"));
+    if (edited)
+        m_memo->addLine(QStringLiteral("новая строка"));
+    const QStringList lines = m_memo->lines();
+
+    QuestionAnswerer answerer(answers);
+    std::optional<test::ReadOnlyFile> readOnly;
+    if (saveFails) {
+        readOnly.emplace(folder);
+        QVERIFY(readOnly->active());
+    }
+    bool stillShown = false;
+    // Inside the modal showing: the keys, then, for a window that stayed, the test's own way out.
+    QTimer::singleShot(0, m_memo.get(), [&] {
+        auto* memo = control<QPlainTextEdit>(m_memo.get(), "Memo1");
+        for (const QString& key : keys) {
+            if (key == "Escape")
+                QTest::keyClick(memo, Qt::Key_Escape);
+            else
+                QTest::mouseClick(control<QToolButton>(m_memo.get(), "closebut"), Qt::LeftButton);
+        }
+        stillShown = m_memo->isVisible();
+        m_memo->hide();
+    });
+    m_memo->showModal();
+    readOnly.reset();
+
+    QCOMPARE(answerer.questions(), QStringList(questions, QStringLiteral("Закрыть заметки без сохранения?")));
+    QCOMPARE(!stillShown, left);
+    QCOMPARE(readBytes(notes), before);
+    QCOMPARE(m_memo->lines(), lines);
+    const qsizetype saves = saveFails ? keys.count("cross") : 0;
+    QCOMPARE(m_reporter.texts.size(), saves);
+    for (const QString& text : std::as_const(m_reporter.texts)) {
+        QVERIFY2(text.contains(notes) && text.contains(QStringLiteral("нет прав на запись")),
+                 qPrintable(text));
+    }
 }
 
 void SideWindowsTest::addLineGoesAfterTheLastLine_data()
