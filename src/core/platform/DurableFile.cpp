@@ -109,4 +109,48 @@ int replaceFileDurably(const QString& path, QByteArrayView bytes)
     return error;
 }
 
+int createEmptyFile(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty())
+        return ENOENT;
+    const int fd =
+        retried([&] { return ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    if (fd < 0)
+        return errno;
+    return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+}
+
+int readWholeFile(const QString& path, QByteArray& bytes)
+{
+    bytes.clear();
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty())
+        return ENOENT;
+    // Non-blocking, so that a pipe put where the file should be cannot stall the read.
+    const int fd = retried([&] { return ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+    if (fd < 0)
+        return errno;
+    int error = 0;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (S_ISDIR(info.st_mode))
+        error = EISDIR;
+    char buffer[65536];
+    while (error == 0) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+            bytes.append(buffer, n);
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+            error = errno;
+    }
+    ::close(fd);
+    if (error != 0)
+        bytes.clear();
+    return error;
+}
+
 } // namespace kvq::platform

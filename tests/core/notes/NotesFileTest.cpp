@@ -160,6 +160,65 @@ TEST_F(NotesFolder, NotesPathThatIsAFolderRaisesTheError)
     EXPECT_THROW(NotesFile::settle(readerState, edition, defaultPath), kvq::Error);
 }
 
+enum class SettleObstacle { MissingFolder, ReadOnlyFolder, FolderInPlaceOfNotes };
+
+struct SettleFailureCase {
+    const char* name;
+    SettleObstacle obstacle;
+    const char* message; // the start of the reader's message
+    const char* reason;
+};
+
+class SettleFailure : public NotesFolder, public testing::WithParamInterface<SettleFailureCase> {};
+
+TEST_P(SettleFailure, NamesTheFileAndSaysWhyInRussian)
+{
+    const SettleFailureCase& c = GetParam();
+    const QString folder = dir.filePath("папка заметок");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString path = folder + "/" + edition + ".txt";
+    std::optional<kvq::test::ReadOnlyFile> readOnly;
+    switch (c.obstacle) {
+    case SettleObstacle::MissingFolder:
+        path = folder + "/убрана/" + edition + ".txt";
+        break;
+    case SettleObstacle::ReadOnlyFolder:
+        readOnly.emplace(folder);
+        ASSERT_TRUE(readOnly->active());
+        break;
+    case SettleObstacle::FolderInPlaceOfNotes:
+        ASSERT_TRUE(QDir().mkpath(path));
+        store.setValue(edition + "/Memofile", path);
+        store.sync();
+        break;
+    }
+    QString message;
+    try {
+        NotesFile::settle(readerState, edition, path);
+    } catch (const kvq::Error& e) {
+        message = e.text();
+    }
+    readOnly.reset();
+
+    const QString shownPath = QDir::toNativeSeparators(path);
+    EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message) + " " + shownPath + ": "))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message.toStdString();
+    EXPECT_FALSE(QString(message).remove(shownPath).contains(QRegularExpression("[A-Za-z]")))
+        << message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettleFailure,
+    testing::Values(SettleFailureCase{"MissingFolder", SettleObstacle::MissingFolder,
+                                      "Не удалось создать файл заметок",
+                                      "папка, в которой он должен лежать, не найдена"},
+                    SettleFailureCase{"ReadOnlyFolder", SettleObstacle::ReadOnlyFolder,
+                                      "Не удалось создать файл заметок", "нет прав на запись"},
+                    SettleFailureCase{"FolderInPlaceOfNotes", SettleObstacle::FolderInPlaceOfNotes,
+                                      "Не удалось прочитать файл заметок", "на месте файла находится папка"}),
+    [](const testing::TestParamInfo<SettleFailureCase>& row) { return row.param.name; });
+
 // --- reading ------------------------------------------------------------------------------------
 
 struct DecodeCase {

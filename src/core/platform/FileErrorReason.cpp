@@ -1,4 +1,4 @@
-#include "core/platform/WriteErrorReason.h"
+#include "core/platform/FileErrorReason.h"
 
 #include <cerrno>
 
@@ -28,6 +28,26 @@ QString writeErrorReason(int errorNumber)
         return QStringLiteral("ошибка чтения или записи на диске");
     default:
         return QStringLiteral("ошибка записи на диск (код %1)").arg(errorNumber);
+    }
+}
+
+QString readErrorReason(int errorNumber)
+{
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет прав на чтение этого файла");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("файл не найден");
+    case EISDIR:
+        return QStringLiteral("на месте файла находится папка");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя файла");
+    case EIO:
+        return QStringLiteral("ошибка чтения или записи на диске");
+    default:
+        return QStringLiteral("ошибка чтения с диска (код %1)").arg(errorNumber);
     }
 }
 
