@@ -27,6 +27,8 @@ QStringList readerPackages()
         QStringLiteral("libcups2"),
         QStringLiteral("libglib2.0-0"),
         QStringLiteral("zlib1g"),
+        // the X connection, to which the side windows hand their fade at once
+        QStringLiteral("libxcb1"),
         // a face with Cyrillic letters where Tahoma is missing, and the opener of web and mail links
         QStringLiteral("fonts-dejavu-core"),
         QStringLiteral("xdg-utils"),

@@ -1,15 +1,16 @@
 #include "core/notes/NotesFile.h"
 
 #include "core/package/Cp1251.h"
+#include "core/platform/DurableFile.h"
 #include "core/platform/Error.h"
+#include "core/platform/FileErrorReason.h"
 #include "core/platform/LogCategories.h"
 #include "core/state/ReaderState.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
+#include <cerrno>
 
 namespace kvq {
 
@@ -25,16 +26,14 @@ QString shown(const QString& path)
 // Creates an empty notes file where none exists; an existing one is never truncated.
 QStringList createOrLoad(const QString& path)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        file.close();
+    const int error = platform::createEmptyFile(path);
+    if (error == 0)
         return {};
-    }
-    if (QFileInfo::exists(path))
+    if (error == EEXIST)
         return NotesFile::load(path);
-    qCWarning(logging::notes).noquote() << "notes file" << path << "not created:" << file.errorString();
-    throw Error(
-        QStringLiteral("Не удалось создать файл заметок %1 (%2).").arg(shown(path), file.errorString()));
+    qCWarning(logging::notes).noquote() << "notes file" << path << "not created:" << qt_error_string(error);
+    throw Error(QStringLiteral("Не удалось создать файл заметок %1: %2.")
+                    .arg(shown(path), platform::writeErrorReason(error)));
 }
 
 } // namespace
@@ -50,12 +49,11 @@ NotesFile::Settled NotesFile::settle(ReaderState& readerState, const QString& ed
 
 QStringList NotesFile::load(const QString& path)
 {
-    QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-        qCWarning(logging::notes).noquote() << "notes file" << path << "not read:" << file.errorString();
-        throw Error(QStringLiteral("Не удалось прочитать файл заметок %1 (%2).")
-                        .arg(shown(path), file.errorString()));
+    QByteArray bytes;
+    if (const int error = platform::readWholeFile(path, bytes); error != 0) {
+        qCWarning(logging::notes).noquote() << "notes file" << path << "not read:" << qt_error_string(error);
+        throw Error(QStringLiteral("Не удалось прочитать файл заметок %1: %2.")
+                        .arg(shown(path), platform::readErrorReason(error)));
     }
     const QStringList lines = decode(bytes);
     qCDebug(logging::notes).noquote()
@@ -65,14 +63,11 @@ QStringList NotesFile::load(const QString& path)
 
 void NotesFile::save(const QString& path, const QStringList& lines)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = encode(lines);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        qCWarning(logging::notes).noquote() << "notes file" << path << "not saved:" << reason;
-        throw Error(QStringLiteral("Не удалось сохранить заметки в файл %1 (%2). Заметки остались в окне.")
-                        .arg(shown(path), reason));
+    const int error = platform::replaceFileDurably(path, encode(lines));
+    if (error != 0) {
+        qCWarning(logging::notes).noquote() << "notes file" << path << "not saved:" << qt_error_string(error);
+        throw Error(QStringLiteral("Не удалось сохранить заметки в файл %1: %2. Заметки остались в окне.")
+                        .arg(shown(path), platform::writeErrorReason(error)));
     }
 }
 

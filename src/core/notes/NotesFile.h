@@ -33,9 +33,10 @@ public:
     // Raises kvq::Error when the file cannot be read.
     static QStringList load(const QString& path);
 
-    // Replaces the file's content with the lines. The new content is written beside the old file
-    // and renamed over it, so a save that fails (a full disk, a folder that refuses the file) leaves
-    // the old notes whole. Raises kvq::Error then.
+    // Replaces the file's content with the lines, durably: when it returns, the new notes are on the
+    // disk. The new content is written beside the old file and renamed over it, so a save that fails
+    // (a full disk, a folder that refuses the file) leaves the old notes whole. Raises kvq::Error
+    // then, naming the file and saying why in the reader's words.
     static void save(const QString& path, const QStringList& lines);
 
     static QStringList decode(QByteArrayView bytes);

@@ -1,5 +1,6 @@
 #include "shell/widgets/ToolWindow.h"
 
+#include "shell/platform/WindowSystem.h"
 #include "shell/widgets/GuardedCommands.h"
 
 #include <QMouseEvent>
@@ -45,6 +46,10 @@ void ToolWindow::setOpacity(int value)
 {
     m_opacity = value;
     setWindowOpacity(value / 255.0);
+    // The step is a change of a window property only, with no paint or event to carry it to the
+    // screen: without this, the last steps of a fade reach the window system only when the mouse
+    // next moves over the window.
+    platform::sendPendingWindowChanges();
 }
 
 void ToolWindow::advanceFade()

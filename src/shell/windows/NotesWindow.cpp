@@ -1,13 +1,16 @@
 #include "shell/windows/NotesWindow.h"
 
 #include "core/notes/NotesFile.h"
+#include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
 #include "shell/platform/PlainTextPrinter.h"
 #include "shell/widgets/ControlBuilders.h"
 #include "shell/widgets/GuardedCommands.h"
+#include "shell/widgets/Question.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -51,6 +54,7 @@ void NotesWindow::settleNotes(ReaderState& readerState, const QString& editionId
 {
     const NotesFile::Settled settled = NotesFile::settle(readerState, editionId, defaultPath);
     m_notesPath = settled.path;
+    m_savedLines = settled.lines;
     setLines(settled.lines);
 }
 
@@ -75,8 +79,34 @@ void NotesWindow::addLine(const QString& text)
 
 void NotesWindow::saveAndClose()
 {
-    NotesFile::save(m_notesPath, lines()); // a failed save raises: the window stays open
+    const QStringList saving = lines();
+    try {
+        NotesFile::save(m_notesPath, saving);
+    } catch (const Error& error) {
+        m_deps.errors.report(error.text());
+        leaveUnsaved();
+        return;
+    }
+    m_savedLines = saving;
     close();
+}
+
+void NotesWindow::leaveUnsaved()
+{
+    if (lines() != m_savedLines && !askYesNo(this, LeaveUnsavedQuestion))
+        return;
+    close();
+}
+
+void NotesWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape reaches the window when the control that has the focus leaves it alone, as the text
+    // box does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        guarded(m_deps.errors, [this] { leaveUnsaved(); });
+        return;
+    }
+    ToolWindow::keyPressEvent(event);
 }
 
 void NotesWindow::printNotes()

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QKeyEvent;
 class QToolButton;
 
 namespace kvq {
@@ -18,6 +19,12 @@ class PlainTextPrinter;
 
 // The notes window: the reader's notes of this edition in a text box, saved to the notes file when
 // the window is closed by its own button, printed on the default printer on demand.
+//
+// The window can always be left. Escape closes it without saving; the close button closes it once
+// the notes are saved, and when the save fails it reports why and offers to close without saving.
+// Either way, leaving with lines the notes file does not hold asks first ("Закрыть заметки без
+// сохранения?"); on no the window stays open with its lines. Closed without saving, the lines stay
+// in the window for the rest of the run.
 class NotesWindow : public ToolWindow {
     Q_OBJECT
 public:
@@ -40,15 +47,24 @@ public:
     // Prints the lines on the default printer; a printing failure is reported here and changes nothing.
     void printLines(const QStringList& lines);
 
+    static inline const QString LeaveUnsavedQuestion = QStringLiteral("Закрыть заметки без сохранения?");
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
-    // The close button: saves the notes and closes the window; a save that fails raises, and the
-    // window stays open with its lines.
+    // The close button: saves the notes and closes the window. A save that fails is reported, and
+    // the window is left as leaveUnsaved() leaves it.
     void saveAndClose();
+    // Closes the window without saving, after asking when the notes file lacks some of the lines.
+    void leaveUnsaved();
     void printNotes();
     void setLines(const QStringList& lines);
 
     Dependencies m_deps;
     QString m_notesPath;
+    // The lines as the notes file holds them: as read, or as last saved.
+    QStringList m_savedLines;
 
     QWidget* m_titleStrip = nullptr;
     QLabel* m_titleLabel = nullptr;

@@ -7,10 +7,13 @@
 #include "core/platform/Error.h"
 #include "core/state/ReaderState.h"
 #include "support/FileSizeLimit.h"
+#include "support/ReadOnlyFile.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -157,6 +160,65 @@ TEST_F(NotesFolder, NotesPathThatIsAFolderRaisesTheError)
     EXPECT_THROW(NotesFile::settle(readerState, edition, defaultPath), kvq::Error);
 }
 
+enum class SettleObstacle { MissingFolder, ReadOnlyFolder, FolderInPlaceOfNotes };
+
+struct SettleFailureCase {
+    const char* name;
+    SettleObstacle obstacle;
+    const char* message; // the start of the reader's message
+    const char* reason;
+};
+
+class SettleFailure : public NotesFolder, public testing::WithParamInterface<SettleFailureCase> {};
+
+TEST_P(SettleFailure, NamesTheFileAndSaysWhyInRussian)
+{
+    const SettleFailureCase& c = GetParam();
+    const QString folder = dir.filePath("папка заметок");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString path = folder + "/" + edition + ".txt";
+    std::optional<kvq::test::ReadOnlyFile> readOnly;
+    switch (c.obstacle) {
+    case SettleObstacle::MissingFolder:
+        path = folder + "/убрана/" + edition + ".txt";
+        break;
+    case SettleObstacle::ReadOnlyFolder:
+        readOnly.emplace(folder);
+        ASSERT_TRUE(readOnly->active());
+        break;
+    case SettleObstacle::FolderInPlaceOfNotes:
+        ASSERT_TRUE(QDir().mkpath(path));
+        store.setValue(edition + "/Memofile", path);
+        store.sync();
+        break;
+    }
+    QString message;
+    try {
+        NotesFile::settle(readerState, edition, path);
+    } catch (const kvq::Error& e) {
+        message = e.text();
+    }
+    readOnly.reset();
+
+    const QString shownPath = QDir::toNativeSeparators(path);
+    EXPECT_TRUE(message.startsWith(QString::fromUtf8(c.message) + " " + shownPath + ": "))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(c.reason))) << message.toStdString();
+    EXPECT_FALSE(QString(message).remove(shownPath).contains(QRegularExpression("[A-Za-z]")))
+        << message.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettleFailure,
+    testing::Values(SettleFailureCase{"MissingFolder", SettleObstacle::MissingFolder,
+                                      "Не удалось создать файл заметок",
+                                      "папка, в которой он должен лежать, не найдена"},
+                    SettleFailureCase{"ReadOnlyFolder", SettleObstacle::ReadOnlyFolder,
+                                      "Не удалось создать файл заметок", "нет прав на запись"},
+                    SettleFailureCase{"FolderInPlaceOfNotes", SettleObstacle::FolderInPlaceOfNotes,
+                                      "Не удалось прочитать файл заметок", "на месте файла находится папка"}),
+    [](const testing::TestParamInfo<SettleFailureCase>& row) { return row.param.name; });
+
 // --- reading ------------------------------------------------------------------------------------
 
 struct DecodeCase {
@@ -251,6 +313,177 @@ TEST_F(NotesFolder, SaveIntoAMissingFolderRaisesTheError)
 {
     EXPECT_THROW(NotesFile::save(dir.filePath("gone/notes.txt"), {"a"}), kvq::Error);
     EXPECT_THROW(NotesFile::save(QString(), {"a"}), kvq::Error);
+}
+
+// --- why a save failed ----------------------------------------------------------------------------
+
+// What stands in the way of a save.
+enum class Obstacle {
+    ReadOnlyFolder,      // the reader may not write in the notes' folder
+    MissingFolder,       // the folder was removed (a disk that is not mounted, a renamed folder)
+    FileInPlaceOfFolder, // what should be the folder is a file
+    FolderInPlaceOfFile, // a folder has the notes file's name
+    FileSizeLimit,       // the process may not make a file that large
+    FullDisk,            // the disk has no room for the new notes
+    ReadOnlyDisk,        // the disk is mounted read-only
+};
+
+struct SaveFailureCase {
+    const char* name;
+    Obstacle obstacle;
+    const char* reason; // the reader's words for it
+};
+
+class SaveFailure : public NotesFolder, public testing::WithParamInterface<SaveFailureCase> {
+protected:
+    // What a save left behind: the message, the notes file's content, the files of its folder.
+    struct Outcome {
+        QString message;
+        std::optional<QByteArray> content;
+        QStringList folder;
+
+        QByteArray serialised() const
+        {
+            return message.toUtf8() + '\0' + (content ? "1" + *content : QByteArray("0")) + '\0' +
+                   folder.join(u'/').toUtf8();
+        }
+        static Outcome parse(const QByteArray& bytes)
+        {
+            const QList<QByteArray> parts = bytes.split('\0');
+            if (parts.size() != 3)
+                return {QString::fromUtf8(bytes), std::nullopt, {}};
+            Outcome outcome{QString::fromUtf8(parts[0]), std::nullopt,
+                            QString::fromUtf8(parts[2]).split(u'/', Qt::SkipEmptyParts)};
+            if (parts[1].startsWith('1'))
+                outcome.content = parts[1].mid(1);
+            return outcome;
+        }
+    };
+
+    Outcome attempt(const QString& path) const
+    {
+        Outcome outcome;
+        try {
+            NotesFile::save(path, many);
+        } catch (const kvq::Error& e) {
+            outcome.message = e.text();
+        }
+        if (QFileInfo(path).isFile())
+            outcome.content = readBytes(path);
+        outcome.folder =
+            QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return outcome;
+    }
+
+    // Large enough that no small disk takes it.
+    const QStringList many =
+        QStringList(2000, QStringLiteral("строка, которая не поместится на полный диск"));
+};
+
+TEST_P(SaveFailure, NamesTheFileSaysWhyInRussianAndKeepsTheOldNotes)
+{
+    const SaveFailureCase& c = GetParam();
+    const QString folder = dir.filePath("папка заметок");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString path = folder + "/Мои заметки.txt";
+    std::optional<QByteArray> before = oldNotes;
+    std::optional<Outcome> outcome;
+
+    switch (c.obstacle) {
+    case Obstacle::ReadOnlyFolder: {
+        writeBytes(path, oldNotes);
+        kvq::test::ReadOnlyFile readOnly(folder);
+        ASSERT_TRUE(readOnly.active());
+        outcome = attempt(path);
+        break;
+    }
+    case Obstacle::MissingFolder:
+        path = folder + "/убрана/Мои заметки.txt";
+        before.reset();
+        outcome = attempt(path);
+        break;
+    case Obstacle::FileInPlaceOfFolder:
+        writeBytes(folder + "/убрана", "a file\r\n");
+        path = folder + "/убрана/Мои заметки.txt";
+        before.reset();
+        outcome = attempt(path);
+        break;
+    case Obstacle::FolderInPlaceOfFile:
+        ASSERT_TRUE(QDir().mkpath(path));
+        before.reset();
+        outcome = attempt(path);
+        outcome->folder.removeAll("Мои заметки.txt"); // the folder itself, which stays
+        break;
+    case Obstacle::FileSizeLimit: {
+        writeBytes(path, oldNotes);
+        kvq::test::FileSizeLimit limit(1024);
+        ASSERT_TRUE(limit.active());
+        outcome = attempt(path);
+        break;
+    }
+    case Obstacle::FullDisk:
+    case Obstacle::ReadOnlyDisk: {
+        const bool readOnly = c.obstacle == Obstacle::ReadOnlyDisk;
+        const std::optional<QByteArray> result = kvq::test::onSmallDisk(folder, 16, [&] {
+            writeBytes(path, oldNotes);
+            if (readOnly && !kvq::test::remountReadOnly(folder))
+                return QByteArray("the small disk was not made read-only");
+            return attempt(path).serialised();
+        });
+        if (!result)
+            GTEST_SKIP() << "this machine lets no test mount a disk of its own";
+        outcome = Outcome::parse(*result);
+        break;
+    }
+    }
+
+    const QString shownPath = QDir::toNativeSeparators(path);
+    ASSERT_TRUE(outcome->message.contains(shownPath)) << outcome->message.toStdString();
+    EXPECT_TRUE(outcome->message.contains(QString::fromUtf8(c.reason))) << outcome->message.toStdString();
+    EXPECT_TRUE(outcome->message.endsWith(QStringLiteral("Заметки остались в окне.")))
+        << outcome->message.toStdString();
+    // The system's own words (English) would be Latin letters outside the path.
+    EXPECT_FALSE(QString(outcome->message).remove(shownPath).contains(QRegularExpression("[A-Za-z]")))
+        << outcome->message.toStdString();
+    EXPECT_EQ(outcome->content, before) << "the old notes stay whole";
+    EXPECT_EQ(outcome->folder, before ? QStringList{"Мои заметки.txt"} : QStringList{})
+        << "no half-written file is left beside the notes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveFailure,
+    testing::Values(SaveFailureCase{"ReadOnlyFolder", Obstacle::ReadOnlyFolder, "нет прав на запись"},
+                    SaveFailureCase{"MissingFolder", Obstacle::MissingFolder,
+                                    "папка, в которой он должен лежать, не найдена"},
+                    SaveFailureCase{"FileInPlaceOfFolder", Obstacle::FileInPlaceOfFolder,
+                                    "папка, в которой он должен лежать, не найдена"},
+                    SaveFailureCase{"FolderInPlaceOfFile", Obstacle::FolderInPlaceOfFile,
+                                    "на месте файла находится папка"},
+                    SaveFailureCase{"FileSizeLimit", Obstacle::FileSizeLimit, "больше, чем здесь разрешено"},
+                    SaveFailureCase{"FullDisk", Obstacle::FullDisk, "на диске не хватает места"},
+                    SaveFailureCase{"ReadOnlyDisk", Obstacle::ReadOnlyDisk, "диск открыт только для чтения"}),
+    [](const testing::TestParamInfo<SaveFailureCase>& row) { return row.param.name; });
+
+// --- what a save keeps --------------------------------------------------------------------------
+
+TEST_F(NotesFolder, SaveKeepsTheFilesPermissions)
+{
+    writeBytes(otherPath, oldNotes);
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(otherPath, own));
+    NotesFile::save(otherPath, {"новая"});
+    EXPECT_EQ(readBytes(otherPath), QByteArray("новая\r\n"));
+    EXPECT_EQ(QFile::permissions(otherPath) & ~(QFile::ReadUser | QFile::WriteUser), own);
+}
+
+TEST_F(NotesFolder, SaveThroughALinkWritesTheLinkedFile)
+{
+    const QString target = dir.filePath("настоящие заметки.txt");
+    writeBytes(target, oldNotes);
+    ASSERT_TRUE(QFile::link(target, otherPath));
+    NotesFile::save(otherPath, {"через ссылку"});
+    EXPECT_TRUE(QFileInfo(otherPath).isSymLink()) << "the reader's link stays a link";
+    EXPECT_EQ(readBytes(target), QByteArray("через ссылку\r\n"));
 }
 
 } // namespace

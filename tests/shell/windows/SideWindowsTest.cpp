@@ -14,19 +14,25 @@
 #include "shell/windows/NotesWindow.h"
 #include "shell/windows/ReaderNameDialog.h"
 #include "support/FileSizeLimit.h"
+#include "support/ReadOnlyFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <cstring>
 #include <memory>
+#include <xcb/xcb.h>
 
 using namespace kvq;
 
@@ -62,6 +68,77 @@ void writeJpeg(const QString& path, QSize size, QColor colour)
     QVERIFY(image.save(path, "JPG", 95));
 }
 
+// The opacity the X server holds for a window, as a compositing desktop reads it: the value of
+// _NET_WM_WINDOW_OPACITY, where 0xFFFFFFFF and no property at all both mean opaque. Read over a
+// connection of its own, because a question asked over the shell's connection would first send
+// what that connection still holds back, and so hide a change the shell never sent. 0 when the
+// server cannot be asked.
+quint32 serverOpacity(WId window)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return 0;
+    }
+    const char name[] = "_NET_WM_WINDOW_OPACITY";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr);
+    quint32 opacity = 0;
+    if (atom) {
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, xcb_window_t(window), atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        if (property) {
+            if (property->type == XCB_NONE)
+                opacity = 0xFFFFFFFFu;
+            else if (property->format == 32 && xcb_get_property_value_length(property) == 4)
+                opacity = *static_cast<const quint32*>(xcb_get_property_value(property));
+            free(property);
+        }
+        free(atom);
+    }
+    xcb_disconnect(connection);
+    return opacity;
+}
+
+// Answers the questions the shell asks while it lives, in the order given, by clicking the button
+// with the answer's text; it keeps the questions. A question beyond the answers gets "Нет".
+class QuestionAnswerer {
+public:
+    explicit QuestionAnswerer(QStringList answers) : m_answers(std::move(answers))
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { answerVisibleBoxes(); });
+        m_timer.start();
+    }
+    const QStringList& questions() const { return m_questions; }
+
+private:
+    void answerVisibleBoxes()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            m_questions.append(box->text());
+            const QString answer = m_answers.isEmpty() ? QStringLiteral("Нет") : m_answers.takeFirst();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == answer) {
+                    button->click();
+                    return;
+                }
+            }
+            box->reject(); // no such button: the test sees the question and the window's state
+            return;
+        }
+    }
+
+    QStringList m_answers;
+    QStringList m_questions;
+    QTimer m_timer;
+};
+
 template <typename T> T* control(QWidget* window, const char* name)
 {
     T* found = window->findChild<T*>(QString::fromLatin1(name));
@@ -82,6 +159,8 @@ private slots:
 
     void fadeReachesOpaqueIn17TicksAndStartsAgainOnEachShow_data();
     void fadeReachesOpaqueIn17TicksAndStartsAgainOnEachShow();
+    void fadeEndsOpaqueOnScreen_data();
+    void fadeEndsOpaqueOnScreen();
     void pressOnAMoveSurfaceMovesTheWindow_data();
     void pressOnAMoveSurfaceMovesTheWindow();
     void moveFollowsTheMouseUntilRelease();
@@ -90,6 +169,8 @@ private slots:
     void closeButtonSavesEachLineWithCrLfAndCloses();
     void failedSaveKeepsTheFileTheLinesAndTheWindow();
     void closingOtherwiseWritesNothingAndKeepsTheEdits();
+    void notesCanAlwaysBeLeft_data();
+    void notesCanAlwaysBeLeft();
     void addLineGoesAfterTheLastLine_data();
     void addLineGoesAfterTheLastLine();
     void memoLooksAsDesigned();
@@ -224,6 +305,30 @@ void SideWindowsTest::fadeReachesOpaqueIn17TicksAndStartsAgainOnEachShow()
     QCOMPARE(w->windowOpacity(), 1.0);
 }
 
+void SideWindowsTest::fadeEndsOpaqueOnScreen_data()
+{
+    QTest::addColumn<int>("window");
+    QTest::newRow("notes") << 0;
+    QTest::newRow("author") << 1;
+    QTest::newRow("name") << 2;
+}
+
+// The window system, not only the window's own value, must end each fade at opaque, with nothing
+// (no mouse, no other window) happening on the screen after the last step.
+void SideWindowsTest::fadeEndsOpaqueOnScreen()
+{
+    QFETCH(int, window);
+    ToolWindow* const windows[] = {m_memo.get(), m_author.get(), m_name.get()};
+    ToolWindow* w = windows[window];
+    for (int showing = 1; showing <= 3; ++showing) {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTRY_COMPARE_WITH_TIMEOUT(w->opacity(), 255, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(serverOpacity(w->winId()), 0xFFFFFFFFu, 3000);
+        w->hide();
+    }
+}
+
 void SideWindowsTest::pressOnAMoveSurfaceMovesTheWindow_data()
 {
     QTest::addColumn<int>("window");
@@ -346,9 +451,11 @@ void SideWindowsTest::failedSaveKeepsTheFileTheLinesAndTheWindow()
 
     auto* closeButton = control<QToolButton>(m_memo.get(), "closebut");
     {
+        QuestionAnswerer answerer({QStringLiteral("Нет")});
         test::FileSizeLimit disk(2048);
         QVERIFY(disk.active());
         QTest::mouseClick(closeButton, Qt::LeftButton);
+        QCOMPARE(answerer.questions(), QStringList{QStringLiteral("Закрыть заметки без сохранения?")});
     }
 
     QCOMPARE(m_reporter.texts.size(), 1);
@@ -377,6 +484,85 @@ void SideWindowsTest::closingOtherwiseWritesNothingAndKeepsTheEdits()
 
     m_memo->show();
     QCOMPARE(m_memo->lines(), QStringList({"одна", "другая"}));
+}
+
+void SideWindowsTest::notesCanAlwaysBeLeft_data()
+{
+    QTest::addColumn<bool>("edited");      // a line the notes file lacks
+    QTest::addColumn<bool>("saveFails");   // the notes' folder is read-only
+    QTest::addColumn<QStringList>("keys"); // in order: "Escape" in the text box, "cross" the close button
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<int>("questions"); // how often "Закрыть заметки без сохранения?" is asked
+    QTest::addColumn<bool>("left");
+
+    const QStringList escape{"Escape"}, cross{"cross"};
+    const QStringList yes{"Да"}, no{"Нет"};
+    QTest::newRow("Escape, nothing to lose") << false << false << escape << QStringList{} << 0 << true;
+    QTest::newRow("Escape with edits, yes") << true << false << escape << yes << 1 << true;
+    QTest::newRow("Escape with edits, no") << true << false << escape << no << 1 << false;
+    QTest::newRow("failed save, yes") << true << true << cross << yes << 1 << true;
+    QTest::newRow("failed save, no") << true << true << cross << no << 1 << false;
+    QTest::newRow("failed save, nothing to lose") << false << true << cross << QStringList{} << 0 << true;
+    QTest::newRow("failed save, no, then Escape, yes")
+        << true << true << QStringList{"cross", "Escape"} << QStringList{"Нет", "Да"} << 2 << true;
+    QTest::newRow("failed save twice, then yes")
+        << true << true << QStringList{"cross", "cross"} << QStringList{"Нет", "Да"} << 2 << true;
+}
+
+// Opened modally as the main window opens it, the notes window must let the reader out whatever
+// happened to the save; the edits stay in the window either way.
+void SideWindowsTest::notesCanAlwaysBeLeft()
+{
+    QFETCH(bool, edited);
+    QFETCH(bool, saveFails);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, left);
+
+    const QString folder = m_dir.filePath(QStringLiteral("notes-leave-%1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString notes = folder + "/заметки.txt";
+    const QByteArray before = "старая заметка\r\n";
+    writeBytes(notes, before);
+    m_store->setValue("ed-leave/Memofile", notes);
+    m_memo->settleNotes(*m_readerState, "ed-leave", m_dir.filePath("ed-leave.txt"));
+    if (edited)
+        m_memo->addLine(QStringLiteral("новая строка"));
+    const QStringList lines = m_memo->lines();
+
+    QuestionAnswerer answerer(answers);
+    std::optional<test::ReadOnlyFile> readOnly;
+    if (saveFails) {
+        readOnly.emplace(folder);
+        QVERIFY(readOnly->active());
+    }
+    bool stillShown = false;
+    // Inside the modal showing: the keys, then, for a window that stayed, the test's own way out.
+    QTimer::singleShot(0, m_memo.get(), [&] {
+        auto* memo = control<QPlainTextEdit>(m_memo.get(), "Memo1");
+        for (const QString& key : keys) {
+            if (key == "Escape")
+                QTest::keyClick(memo, Qt::Key_Escape);
+            else
+                QTest::mouseClick(control<QToolButton>(m_memo.get(), "closebut"), Qt::LeftButton);
+        }
+        stillShown = m_memo->isVisible();
+        m_memo->hide();
+    });
+    m_memo->showModal();
+    readOnly.reset();
+
+    QCOMPARE(answerer.questions(), QStringList(questions, QStringLiteral("Закрыть заметки без сохранения?")));
+    QCOMPARE(!stillShown, left);
+    QCOMPARE(readBytes(notes), before);
+    QCOMPARE(m_memo->lines(), lines);
+    const qsizetype saves = saveFails ? keys.count("cross") : 0;
+    QCOMPARE(m_reporter.texts.size(), saves);
+    for (const QString& text : std::as_const(m_reporter.texts)) {
+        QVERIFY2(text.contains(notes) && text.contains(QStringLiteral("нет прав на запись")),
+                 qPrintable(text));
+    }
 }
 
 void SideWindowsTest::addLineGoesAfterTheLastLine_data()

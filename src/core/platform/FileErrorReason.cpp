@@ -1,0 +1,54 @@
+#include "core/platform/FileErrorReason.h"
+
+#include <cerrno>
+
+namespace kvq::platform {
+
+QString writeErrorReason(int errorNumber)
+{
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет прав на запись в эту папку или в этот файл");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("на диске не хватает места");
+    case EFBIG:
+        return QStringLiteral("файл получился бы больше, чем здесь разрешено");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("папка, в которой он должен лежать, не найдена");
+    case EROFS:
+        return QStringLiteral("диск открыт только для чтения");
+    case EISDIR:
+        return QStringLiteral("на месте файла находится папка");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя файла");
+    case EIO:
+        return QStringLiteral("ошибка чтения или записи на диске");
+    default:
+        return QStringLiteral("ошибка записи на диск (код %1)").arg(errorNumber);
+    }
+}
+
+QString readErrorReason(int errorNumber)
+{
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("нет прав на чтение этого файла");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("файл не найден");
+    case EISDIR:
+        return QStringLiteral("на месте файла находится папка");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя файла");
+    case EIO:
+        return QStringLiteral("ошибка чтения или записи на диске");
+    default:
+        return QStringLiteral("ошибка чтения с диска (код %1)").arg(errorNumber);
+    }
+}
+
+} // namespace kvq::platform
