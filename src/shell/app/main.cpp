@@ -45,8 +45,8 @@ RunEnd runBook(int& argc, char** argv)
     }
     // The main window's close ends the run, whatever side window or message box is open at the time.
     MainWindow& mainWindow = shell->mainWindow();
-    QObject::connect(&mainWindow, &MainWindow::closed, &app, [] { QCoreApplication::exit(0); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        &mainWindow, &MainWindow::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     // The system's requests to end close the book as the reader closes it, close phase included.
     platform::TerminationSignals requestsToEnd;
     QObject::connect(&requestsToEnd, &platform::TerminationSignals::received, &mainWindow, &QWidget::close);
