@@ -532,7 +532,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 void MainWindow::closeToolWindows()
 {
     for (QWidget* window : std::initializer_list<QWidget*>{m_tools.notesWindow, m_tools.authorWindow,
-                                                            m_tools.nameDialog, m_tools.greetingWindow}) {
+                                                           m_tools.nameDialog, m_tools.greetingWindow}) {
         if (window)
             window->close();
     }
