@@ -23,6 +23,7 @@
 #include <QTest>
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -35,10 +36,9 @@ constexpr int EndTimeoutMs = 20000;
 
 const QString ReaderName = QStringLiteral("Анна");
 
-// The sample and video editions' first pages show bands of these colours across the page; no control
-// of the shell's own has them.
+// The sample edition's first page shows a band of this colour across the page; no control of the
+// shell's own has it.
 const QColor SamplePageColour(0x8c, 0xbd, 0x12);
-const QColor VideoPageColour(0x7b, 0xab, 0x00);
 constexpr int PageColourRun = 300;
 
 // Where the controls stand on the screen: the main window covers it with a 2-pixel frame under a title
@@ -366,16 +366,17 @@ void BookEndTest::cleanup()
 }
 
 // The main window stands for good once the first page shows: the window the book maps first is made
-// anew when the page view starts drawing.
+// anew when the page view starts drawing. (The video edition's first page has no colour of its own
+// to wait for; its rows press until the window they open shows.)
 void BookEndTest::startBook(QProcess& process, const QString& book, const QString& title)
 {
-    const QColor pageColour = book == m_video ? VideoPageColour : SamplePageColour;
+    const bool samplePage = book == m_sample;
     process.start(book, {});
     QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
     const bool ready = QTest::qWaitFor(
         [&] {
             return process.state() != QProcess::Running ||
-                   (screenShows(pageColour, PageColourRun) &&
+                   ((!samplePage || screenShows(SamplePageColour, PageColourRun)) &&
                     !visibleWindows(titlePattern(title), process.processId()).isEmpty());
         },
         StartTimeoutMs);
@@ -460,28 +461,38 @@ void BookEndTest::closingEndsTheBook()
     QCOMPARE(workspaces().size(), 1);
 
     QString sideTitle;
+    std::optional<QPoint> button;
     switch (sideWindow) {
     case SideWindow::None:
         break;
     case SideWindow::Notes:
-        press(leftBarButton(NotesTop));
+        button = leftBarButton(NotesTop);
         sideTitle = QStringLiteral("memoForm");
         break;
     case SideWindow::Author:
-        press(leftBarButton(AuthorTop));
+        button = leftBarButton(AuthorTop);
         sideTitle = QStringLiteral("Информация об авторе");
         break;
     case SideWindow::NameDialog:
         sideTitle = QStringLiteral("Имя"); // a first start opens it by itself
         break;
     case SideWindow::Greeting:
-        press(leftBarButton(GreetingTop));
+        button = leftBarButton(GreetingTop);
         sideTitle = QStringLiteral("Мультимедийное приветствие");
         break;
     }
     if (!sideTitle.isEmpty()) {
-        KVQ_WAIT_FOR(!visibleWindows(titlePattern(sideTitle), run.processId()).isEmpty(), StartTimeoutMs,
-                     qPrintable(sideTitle + QStringLiteral(" did not open")));
+        // A press that reached a window about to be made anew is lost: press again until the window
+        // opens (one more press on an open window changes nothing).
+        KVQ_WAIT_FOR(
+            [&] {
+                if (!visibleWindows(titlePattern(sideTitle), run.processId()).isEmpty())
+                    return true;
+                if (button)
+                    press(*button);
+                return false;
+            }(),
+            StartTimeoutMs, qPrintable(sideTitle + QStringLiteral(" did not open")));
     }
 
     switch (closing) {
