@@ -6,7 +6,6 @@
 #include "core/package/Package.h"
 #include "core/package/Resources.h"
 #include "core/platform/DesktopAutomationServer.h"
-#include "core/platform/ProcessLauncher.h"
 #include "core/platform/ShellFolders.h"
 #include "core/state/ReaderState.h"
 #include "core/state/ReadingState.h"
@@ -30,12 +29,12 @@
 namespace kvq {
 
 namespace {
-// Saving a name restarts the book; this run ends without its close phase, so its workspace stays on
-// disk.
-std::function<void()> restartBook(ShellApplication& app, const QString& bookPath)
+// Saving a name restarts the book. This run ends without its close phase; the new run, which starts
+// once this one is over, clears the workspace it leaves.
+std::function<void()> restartBook(ShellApplication& app)
 {
-    return [&app, bookPath] {
-        platform::startProgram(bookPath);
+    return [&app] {
+        app.requestRestart();
         app.requestTerminate();
     };
 }
@@ -58,7 +57,7 @@ struct Shell::Parts {
                                               lifecycle, desktop, resScheme, bookPath, office}),
           notesWindow(NotesWindow::Dependencies{app, printer}),
           authorWindow(AuthorWindow::Dependencies{lifecycle.edition(), desktop, app}),
-          nameDialog(ReaderNameDialog::Dependencies{readerState, reading, app, restartBook(app, bookPath)}),
+          nameDialog(ReaderNameDialog::Dependencies{readerState, reading, app, restartBook(app)}),
           greetingWindow(GreetingWindow::Dependencies{lifecycle.edition(), app, audioPlayer, videoPlayer,
                                                       videoPlayer.view()})
     {

@@ -18,9 +18,12 @@ public:
 
     void requestTerminate() override;
     bool terminateRequested() const override { return m_terminateRequested; }
+    void requestRestart() override { m_restartRequested = true; }
+    bool restartRequested() const override { return m_restartRequested; }
 
 private:
     bool m_terminateRequested = false;
+    bool m_restartRequested = false;
 };
 
 } // namespace kvq

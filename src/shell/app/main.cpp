@@ -2,17 +2,66 @@
 // that edition; it takes no arguments.
 
 #include "core/platform/Error.h"
+#include "core/platform/ProcessLauncher.h"
 #include "core/platform/ShellFolders.h"
+#include "core/platform/TerminationSignals.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/platform/Diagnostics.h"
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "shell/windows/MainWindow.h"
 
 #include <QMessageBox>
 #include <memory>
 
 using namespace kvq;
+
+namespace {
+
+struct RunEnd {
+    int exitCode = 0;
+    bool restart = false;
+    QString bookPath;
+};
+
+// One run of the book, from the application's start to its end. What the run made goes with this
+// function's frame: the windows, then the application, and with it the page engine and the engine's
+// helper processes.
+RunEnd runBook(int& argc, char** argv)
+{
+    ShellApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Kavquill Book"));
+    platform::setUpFonts();
+    RunEnd end{0, false, platform::runningExecutablePath()};
+
+    std::unique_ptr<Shell> shell;
+    try {
+        shell = std::make_unique<Shell>(app, end.bookPath);
+    } catch (const Error& e) {
+        // A book that cannot be read at all: nothing of it is shown.
+        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), e.text());
+        return {1, false, end.bookPath};
+    }
+    // The main window's close ends the run, whatever side window or message box is open at the time.
+    MainWindow& mainWindow = shell->mainWindow();
+    QObject::connect(
+        &mainWindow, &MainWindow::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    // The system's requests to end close the book as the reader closes it, close phase included.
+    platform::TerminationSignals requestsToEnd;
+    QObject::connect(&requestsToEnd, &platform::TerminationSignals::received, &mainWindow, &QWidget::close);
+
+    shell->show();
+    // A start that asked to end (an edition without its settings) ends here, after its one show
+    // phase; a loop started now would never see a request made before it ran.
+    if (!app.terminateRequested())
+        end.exitCode = app.exec();
+    end.restart = app.restartRequested();
+    shell.reset();
+    return end;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,22 +69,10 @@ int main(int argc, char** argv)
     platform::setUpDiagnostics();
     platform::prepareWebEngine();
     ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Kavquill Book"));
-    platform::setUpFonts();
-
-    std::unique_ptr<Shell> shell;
-    try {
-        shell = std::make_unique<Shell>(app, platform::runningExecutablePath());
-    } catch (const Error& e) {
-        // A book that cannot be read at all: nothing of it is shown.
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), e.text());
-        return 1;
-    }
-    shell->show();
-    // A start that asked to end (an edition without its settings) ends here, after its one show
-    // phase; a loop started now would never see a request made before it ran.
-    if (app.terminateRequested())
-        return 0;
-    return app.exec();
+    const RunEnd end = runBook(argc, argv);
+    // The new run starts only now that this one is over, so it inherits nothing of it, and its
+    // start finds this run's working folder let go of.
+    if (end.restart)
+        platform::startProgram(end.bookPath);
+    return end.exitCode;
 }

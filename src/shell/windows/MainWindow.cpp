@@ -3,7 +3,6 @@
 #include "core/chrome/LeftBarLayout.h"
 #include "core/lifecycle/RunControl.h"
 #include "core/office/OfficeAttachments.h"
-#include "core/platform/ProcessLauncher.h"
 #include "core/state/ReaderState.h"
 #include "core/state/ReadingState.h"
 #include "core/viewer/NavigationHandler.h"
@@ -498,7 +497,8 @@ void MainWindow::showBrowserOrRestart()
         m_webButton->setToolTip(QStringLiteral("скрыть браузер"));
         return;
     }
-    platform::startProgram(m_deps.executablePath);
+    // The new run starts once this one has closed and its page engine is gone.
+    m_deps.app.requestRestart();
     close();
 }
 
@@ -522,7 +522,20 @@ void MainWindow::closeEvent(QCloseEvent* event)
         m_closed = true;
         guarded(m_deps.app, [this] { closePhase(); });
     }
+    closeToolWindows();
     event->accept();
+    emit closed();
+}
+
+// A side window left open would outlive the book on an empty screen, and a modal one would keep
+// waiting for an answer: every one closes with the main window.
+void MainWindow::closeToolWindows()
+{
+    for (QWidget* window : std::initializer_list<QWidget*>{m_tools.notesWindow, m_tools.authorWindow,
+                                                           m_tools.nameDialog, m_tools.greetingWindow}) {
+        if (window)
+            window->close();
+    }
 }
 
 // Close phase: stop what plays, let go of the attachments, delete this run's files.

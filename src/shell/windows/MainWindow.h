@@ -86,6 +86,10 @@ public:
     void openWord();
     void openExcel();
 
+signals:
+    // The window has closed, and every side window with it: the run is over.
+    void closed();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -96,6 +100,7 @@ private:
     void createPhase();
     void showPhase();
     void closePhase();
+    void closeToolWindows();
 
     void showReaderName(const QString& name);
     void showBrowserHint(const QString& hint) override;

@@ -1,11 +1,13 @@
 // The reader-name dialog at a first start of a real book (the shell program with an edition built
 // onto it): the cross leaves the name unset, so the next start asks again; saving stores the name and
-// starts the book anew as a process of its own, which shows the name in its title and pages, while
-// this run ends without its close phase.
+// ends this run without its close phase, asking for the book to start afresh once the run is over.
+// The new run, a process of its own, shows the name in its title and pages, and clears the working
+// folder this run left.
 
 #include "BookBuilder.h"
 #include "EditionFolder.h"
 #include "core/package/Cp1251.h"
+#include "core/platform/ProcessLauncher.h"
 #include "core/platform/ShellFolders.h"
 #include "core/state/Edition.h"
 #include "core/state/ReadingState.h"
@@ -198,6 +200,7 @@ void NameRestartTest::firstStartCrossLeavesTheNameUnsetAndTheNextStartAsksAgain(
     QCOMPARE(shown, QStringLiteral("Не задано"));
     QVERIFY(!stored("Name/Value").isValid());
     QVERIFY(!m_app.terminateRequested());
+    QVERIFY(!m_app.restartRequested());
     QCOMPARE(m_shell->mainWindow().findChild<QLabel*>(QStringLiteral("userlabel"))->text(),
              QStringLiteral("Не задано"));
     QVERIFY(m_shell->mainWindow().isVisible());
@@ -210,22 +213,30 @@ void NameRestartTest::savingRestartsTheBookWithTheNewName()
     QVERIFY(debugPort != 0);
     QVERIFY(processesOf(m_bookPath).isEmpty());
 
-    const QString shown = startAndAnswerTheDialog([debugPort](ReaderNameDialog& dialog) {
+    const QString shown = startAndAnswerTheDialog([](ReaderNameDialog& dialog) {
         dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(NewName);
-        // The new run's page engine answers on a debugging port, so that its pages can be read.
-        qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QByteArray("127.0.0.1:") + QByteArray::number(debugPort));
         QTest::mouseClick(dialog.findChild<QToolButton*>(QStringLiteral("SpeedButton2")), Qt::LeftButton);
     });
-    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
     QCOMPARE(shown, QStringLiteral("Не задано")); // asked again: the cross stored nothing
 
-    // This run: the name is stored as typed and shown; it ends without its close phase.
+    // This run: the name is stored as typed and shown; it ends without its close phase, and the new
+    // run waits for its end.
     QCOMPARE(stored("Name/Value").toString(), NewName);
     QCOMPARE(m_shell->reading().readerName(), NewName);
     QCOMPARE(m_shell->mainWindow().findChild<QLabel*>(QStringLiteral("userlabel"))->text(), NewName);
     QVERIFY(m_app.terminateRequested());
+    QVERIFY(m_app.restartRequested());
+    QVERIFY(processesOf(m_bookPath).isEmpty());
     const QString workspace = m_shell->edition().workspace;
     QVERIFY(QFileInfo::exists(workspace + QStringLiteral("/storage.kvq")));
+
+    // The run ends (its windows go, and the hold on its folder); then, as the program's end does, the
+    // book starts afresh.
+    m_shell.reset();
+    QVERIFY(QFileInfo::exists(workspace + QStringLiteral("/storage.kvq")));
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QByteArray("127.0.0.1:") + QByteArray::number(debugPort));
+    QVERIFY(platform::startProgram(m_bookPath));
+    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
 
     // The new run: a process of the book itself, with the name in its title and in its pages.
     QVERIFY(QTest::qWaitFor([&] { return !(m_newRun = processesOf(m_bookPath)).isEmpty(); }, startTimeoutMs));
@@ -235,10 +246,8 @@ void NameRestartTest::savingRestartsTheBookWithTheNewName()
     const QString expectedPage = QStringLiteral("Страница для ") + NewName;
     QVERIFY2(QTest::qWaitFor([&] { return pageTitles(debugPort).contains(expectedPage); }, startTimeoutMs),
              qPrintable(pageTitles(debugPort).join(u'\n')));
-
-    // This run ends (here: its windows go with it); its workspace stays, as its close phase did not run.
-    m_shell.reset();
-    QVERIFY(QFileInfo::exists(workspace + QStringLiteral("/storage.kvq")));
+    // Its start removed the folder this run left, whose hold went with this run.
+    QVERIFY(!QFileInfo::exists(workspace));
     QVERIFY2(!windowTitles().contains(QStringLiteral("Чайная книжка — читатель: Не задано")),
              "no run with the old name remains on the screen");
 }
