@@ -23,6 +23,7 @@ int main(int argc, char** argv)
     ShellApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Kavquill Book"));
     platform::setUpFonts();
+    platform::loadEngineTranslations();
 
     std::unique_ptr<Shell> shell;
     try {
