@@ -276,8 +276,9 @@ private:
             hint = QStringLiteral("; a page is linked by its name alone: \"p%1\"").arg(m.captured(1));
         else if (name.contains(u'#') && pageNamed(name.section(u'#', 0, 0)))
             hint = QStringLiteral("; a link can lead to another page, not to a place in it");
-        else if (followAddress(name).kind == LinkTarget::Kind::Command)
-            hint = QStringLiteral("; a page cannot run %1, only the book's own button does").arg(name);
+        else if (const QString command = name.section(u'/', -1).toLower();
+                 followAddress(command).kind == LinkTarget::Kind::Command)
+            hint = QStringLiteral("; a command is written in small letters: \"%1\"").arg(command);
         return QStringLiteral(
                    "link to \"%1\", a page the edition does not have (the reader gets \"Resource %2 "
                    "not found\")%3")

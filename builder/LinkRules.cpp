@@ -1,5 +1,7 @@
 #include "LinkRules.h"
 
+#include "core/viewer/NavigationHandler.h"
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -16,10 +18,9 @@ LinkTarget followAddress(const QString& address)
 {
     if (address == u"about:blank")
         return {LinkTarget::Kind::Through, {}};
-    for (const char* command : {"kvq_mult", "kvq_word", "kvq_excel"}) {
-        if (address == QLatin1StringView(command))
-            return {LinkTarget::Kind::Command, {}};
-    }
+    // The book's own rule: a bare command, or a page's link whose last path segment names one.
+    if (!NavigationHandler::commandName(address).isEmpty())
+        return {LinkTarget::Kind::Command, {}};
     if (address.startsWith(u"http") || address.startsWith(u"mailto:"))
         return {LinkTarget::Kind::Through, {}};
     QString name = address;

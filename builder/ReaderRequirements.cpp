@@ -15,11 +15,13 @@ QStringList readerPackages()
         QStringLiteral("libqt6webenginewidgets6"),
         QStringLiteral("libqt6printsupport6"),
         QStringLiteral("libqt6multimedia6"),
-        // loaded at run time: the X platform, the buttons' SVG pictures, the greeting's MP3 players
+        // loaded at run time: the X platform, the buttons' SVG pictures, the greeting's MP3 players,
+        // the web engine's own menus and dialogs in Russian
         QStringLiteral("qt6-qpa-plugins"),
         QStringLiteral("libqt6svg6"),
         QStringLiteral("gstreamer1.0-plugins-base"),
         QStringLiteral("gstreamer1.0-plugins-good"),
+        QStringLiteral("qt6-translations-l10n"),
         // the book's storage and checksums, pictures, greeting length, printing and the desktop's programs
         QStringLiteral("libgsf-1-114"),
         QStringLiteral("libjpeg62-turbo"),

@@ -83,9 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& e) { e.addToFirstPage(R"x(<a href="p02">2</a>)x"); },
                   {LinkMissing.arg("p02", "p02")}},
         CheckCase{"command_written_as_a_link",
-                  [](auto& e) { e.addToFirstPage(R"x(<a href="kvq_mult">приветствие</a>)x"); },
-                  {LinkMissing.arg("kvq_mult", "kvq_mult") +
-                   "; a page cannot run kvq_mult, only the book's own button does"}},
+                  [](auto& e) {
+                      e.addToFirstPage(
+                          R"x(<a href="kvq_mult">приветствие</a> <a href="docs/kvq_word">word</a>)x");
+                  },
+                  {}},
+        CheckCase{"command_in_capitals_is_a_page",
+                  [](auto& e) { e.addToFirstPage(R"x(<a href="KVQ_Excel">таблица</a>)x"); },
+                  {LinkMissing.arg("KVQ_Excel", "KVQ_Excel") +
+                   "; a command is written in small letters: \"kvq_excel\""}},
         CheckCase{"other_scheme_is_taken_for_a_page",
                   [](auto& e) { e.addToFirstPage(R"x(<a href="tel:+70000000000">звонок</a>)x"); },
                   {LinkMissing.arg("tel:+70000000000", "tel:+70000000000")}},

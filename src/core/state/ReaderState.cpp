@@ -12,6 +12,7 @@ const QString NameGroup = QStringLiteral("Name");
 const QString NameKey = QStringLiteral("Value");
 const QString StartKey = QStringLiteral("Start");
 const QString NotesKey = QStringLiteral("Memofile");
+const QString ZoomKey = QStringLiteral("Zoom");
 } // namespace
 
 QString ReaderState::read(const QString& group, const QString& key) const
@@ -77,6 +78,24 @@ void ReaderState::saveReaderName(const QString& text)
 void ReaderState::storeBookmark(const QString& editionId, const QString& page)
 {
     write(editionId, StartKey, page);
+}
+
+} // namespace kvq
+
+namespace kvq {
+
+std::optional<int> ReaderState::readZoom(const QString& editionId, int minimum, int maximum) const
+{
+    bool number = false;
+    const int percent = read(editionId, ZoomKey).trimmed().toInt(&number);
+    if (!number || percent < minimum || percent > maximum)
+        return std::nullopt;
+    return percent;
+}
+
+void ReaderState::storeZoom(const QString& editionId, int percent)
+{
+    write(editionId, ZoomKey, QString::number(percent));
 }
 
 } // namespace kvq

@@ -1,13 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class QSettings;
 
 namespace kvq {
 
 // The reader's choices kept between runs in the per-user settings store: the name, shared by every
-// book, and per edition the start page and the notes file. An empty value counts as a missing one.
+// book, and per edition the start page, the notes file and the pages' zoom. An empty value counts as
+// a missing one.
 class ReaderState {
 public:
     // The store is owned by the caller and outlives this object.
@@ -34,6 +36,11 @@ public:
 
     // Stores the page as the edition's start page for the next run.
     void storeBookmark(const QString& editionId, const QString& page);
+
+    // The edition's zoom in per cent; none when it is missing, no whole number, or outside
+    // minimum..maximum (a settings file edited by hand).
+    std::optional<int> readZoom(const QString& editionId, int minimum, int maximum) const;
+    void storeZoom(const QString& editionId, int percent);
 
 private:
     QString read(const QString& group, const QString& key) const;

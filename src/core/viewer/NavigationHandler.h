@@ -19,6 +19,10 @@ struct CommandClicks {
 // Decides every navigation the page view is about to make: the blank document, web and mail
 // addresses go through; command addresses press their button; everything else is a page of the
 // book, rendered from the package into the one document.
+//
+// A command is its bare name ("kvq_word") or a link of a book page whose last path segment is that
+// name: a page's href="kvq_word" arrives resolved against the page, as "about:blankkvq_word". Web
+// pages press no buttons.
 class NavigationHandler {
 public:
     NavigationHandler(const Resources& resources, ReadingState& reading,
@@ -31,6 +35,19 @@ public:
     // showed. A page written becomes the reading state's bookmark page.
     void beforeNavigate(QString& url, bool& cancel);
 
+    // Renders the named page into the document as a link to it would, without asking the address
+    // rules: a step back or forward through the pages seen. Raises what a link would.
+    void showPage(const QString& pageName);
+
+    // Told the name of every page written into the document, as it was asked for.
+    void setPageShownObserver(std::function<void(const QString& pageName)> observer)
+    {
+        m_pageShown = std::move(observer);
+    }
+
+    // The command a reported address names, or an empty view when it names none.
+    static QStringView commandName(QStringView address);
+
 private:
     void pageRequest(QString& url, bool& cancel);
     QString startPageName(const QString& workingAddress) const;
@@ -41,6 +58,7 @@ private:
     std::function<QString()> m_executablePath;
     PageDocument& m_document;
     CommandClicks m_clicks;
+    std::function<void(const QString&)> m_pageShown;
 };
 
 } // namespace kvq

@@ -33,6 +33,7 @@ RunEnd runBook(int& argc, char** argv)
     ShellApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Kavquill Book"));
     platform::setUpFonts();
+    platform::loadEngineTranslations();
     RunEnd end{0, false, platform::runningExecutablePath()};
 
     std::unique_ptr<Shell> shell;

@@ -1,8 +1,12 @@
 #include "shell/platform/WebEngineSetup.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 #include <QtGlobal>
 #include <unistd.h>
 
@@ -13,6 +17,19 @@ void prepareWebEngine()
     // The engine's sandbox refuses to start as root; a reader running as root gets none.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine takes its language from the default locale when it starts, whatever the
+    // desktop's language; its Russian texts come with it (qtwebengine_locales/ru.pak).
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void loadEngineTranslations()
+{
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtwebengine"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 void setUpFonts()

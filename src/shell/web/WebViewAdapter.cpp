@@ -7,8 +7,10 @@
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebPage.h"
 
+#include <QWebEngineFindTextResult>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <exception>
@@ -27,6 +29,14 @@ bool engineShows(const QUrl& url)
            scheme == QLatin1StringView(DocumentSchemeHandler::scheme);
 }
 
+bool isWebAddress(const QUrl& url)
+{
+    return url.scheme() == u"http" || url.scheme() == u"https";
+}
+
+// The adapter's own scripts run beside the page's, unseen by them.
+constexpr quint32 ownWorld = QWebEngineScript::ApplicationWorld;
+
 // What the reader is told of an error: our own error's text, or what another exception says.
 QString errorText(const std::exception& error)
 {
@@ -44,6 +54,8 @@ WebViewAdapter::WebViewAdapter(QWebEngineView& view, QWebEngineUrlSchemeHandler&
     m_profile->installUrlSchemeHandler(ResSchemeHandler::scheme, &resHandler);
     m_profile->installUrlSchemeHandler(DocumentSchemeHandler::scheme, &m_document);
     m_profile->setUrlRequestInterceptor(&m_fileGuard);
+    // Sites that have their pages in several languages send the reader's.
+    m_profile->setHttpAcceptLanguage(QStringLiteral("ru-RU,ru;q=0.9"));
 
     m_page = std::make_unique<WebPage>(
         m_profile.get(), [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
@@ -59,6 +71,11 @@ WebViewAdapter::WebViewAdapter(QWebEngineView& view, QWebEngineUrlSchemeHandler&
     connect(m_page.get(), &QWebEnginePage::loadFinished, this, [this](bool finished) {
         qCDebug(logging::web).noquote()
             << "loaded" << m_page->url().toString() << (finished ? "" : "(not finished)");
+        pageLoaded();
+    });
+    connect(m_page.get(), &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+        if (isWebAddress(url))
+            emit webAddressChanged(url.toString());
     });
 
     view.setPage(m_page.get());
@@ -115,6 +132,8 @@ void WebViewAdapter::navigate(const QString& address)
         return;
     }
     m_hasDocument = true;
+    if (isWebAddress(url))
+        emit webPageRequested(url.toString());
     scheduleLoad(url);
 }
 
@@ -133,6 +152,12 @@ bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::Navigatio
     // Only this adapter loads addresses as if typed: its own writes and what navigate() let through.
     if (type == QWebEnginePage::NavigationTypeTyped && isMainFrame)
         return true;
+    // The engine's history holds the book's one document many times over, each time with the page
+    // written last: only the book's own history can step back to a page.
+    if (type == QWebEnginePage::NavigationTypeBackForward && isMainFrame) {
+        QMetaObject::invokeMethod(this, &WebViewAdapter::backRequested, Qt::QueuedConnection);
+        return false;
+    }
     try {
         QString reported = reportedAddress(url);
         if (askHandler(reported, ErrorTiming::AfterEngineCallback))
@@ -141,6 +166,11 @@ bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::Navigatio
             m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
             return false;
         }
+        // A redirect or a reload goes on at the same place; anything else in the page's own frame
+        // is a new place.
+        if (isMainFrame && isWebAddress(url) && type != QWebEnginePage::NavigationTypeRedirect &&
+            type != QWebEnginePage::NavigationTypeReload)
+            emit webPageRequested(url.toString());
         return true;
     } catch (const std::exception& error) {
         showError(errorText(error), ErrorTiming::AfterEngineCallback);
@@ -203,6 +233,71 @@ void WebViewAdapter::loadScheduled()
 {
     m_loadScheduled = false;
     m_page->load(m_scheduledUrl);
+}
+
+void WebViewAdapter::pageLoaded()
+{
+    // The engine may take its zoom back to the normal size on a new page.
+    const qreal zoom = m_zoomPercent / 100.0;
+    if (!qFuzzyCompare(m_page->zoomFactor(), zoom))
+        m_page->setZoomFactor(zoom);
+    if (const std::optional<QPoint> place = std::exchange(m_scrollAfterLoad, std::nullopt);
+        place && !place->isNull())
+        m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2)").arg(place->x()).arg(place->y()),
+                              ownWorld);
+    emit loadFinished();
+}
+
+void WebViewAdapter::readScroll(std::function<void(QPoint)> done)
+{
+    m_page->runJavaScript(QStringLiteral("[window.scrollX, window.scrollY]"), ownWorld,
+                          [done = std::move(done)](const QVariant& value) {
+                              const QVariantList place = value.toList();
+                              // Nothing comes back from a document that went first.
+                              if (place.size() == 2)
+                                  done(QPoint(qRound(place[0].toDouble()), qRound(place[1].toDouble())));
+                          });
+}
+
+void WebViewAdapter::scrollNextLoadTo(QPoint place)
+{
+    m_scrollAfterLoad = place;
+}
+
+void WebViewAdapter::setZoomPercent(int percent)
+{
+    m_zoomPercent = percent;
+    m_page->setZoomFactor(percent / 100.0);
+}
+
+void WebViewAdapter::find(const QString& text, bool backward, FindResult done)
+{
+    const QWebEnginePage::FindFlags flags =
+        backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
+    m_page->findText(text, flags, [done = std::move(done)](const QWebEngineFindTextResult& result) {
+        if (done)
+            done(result.activeMatch(), result.numberOfMatches());
+    });
+}
+
+void WebViewAdapter::whenFocusTakesNoTyping(std::function<void()> then)
+{
+    // A frame has its own focus, which the page cannot see into: taken as a place for typing.
+    static const QString script = QStringLiteral(
+        "(() => { const e = document.activeElement;"
+        " if (document.designMode === 'on') return false;"
+        " if (!e || e === document.body || e === document.documentElement) return true;"
+        " if (e.isContentEditable || e.tagName === 'TEXTAREA' || e.tagName === 'SELECT' ||"
+        "     e.tagName === 'IFRAME' || e.tagName === 'FRAME' || e.tagName === 'OBJECT' || e.tagName === "
+        "'EMBED')"
+        "   return false;"
+        " if (e.tagName === 'INPUT') return ['button', 'checkbox', 'color', 'file', 'hidden', 'image',"
+        "   'radio', 'range', 'reset', 'submit'].includes(e.type);"
+        " return true; })()");
+    m_page->runJavaScript(script, ownWorld, [then = std::move(then)](const QVariant& value) {
+        if (value.typeId() == QMetaType::Bool && value.toBool())
+            then();
+    });
 }
 
 } // namespace kvq

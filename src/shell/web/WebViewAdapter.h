@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/viewer/HistoryView.h"
 #include "core/viewer/PageDocument.h"
 #include "shell/web/DocumentSchemeHandler.h"
 #include "shell/web/FileAccessGuard.h"
@@ -11,6 +12,7 @@
 #include <QWebEnginePage>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWebEngineNewWindowRequest;
 class QWebEngineProfile;
@@ -32,7 +34,7 @@ class WebPage;
 // Errors the handler raises go to the error reporter: from navigate() at once, from the engine's own
 // navigations (a click) right after the engine has been told to cancel, never inside the engine's
 // callback.
-class WebViewAdapter : public QObject, public PageDocument {
+class WebViewAdapter : public QObject, public PageDocument, public HistoryView {
     Q_OBJECT
 public:
     using BeforeNavigate = std::function<void(QString& url, bool& cancel)>;
@@ -59,9 +61,35 @@ public:
     // The address the handler is told for an address the engine is about to go to.
     static QString reportedAddress(const QUrl& url);
 
+    void readScroll(std::function<void(QPoint)> done) override;
+    void showWebAddress(const QString& address) override { navigate(address); }
+    void scrollNextLoadTo(QPoint place) override;
+
+    // How large pages are drawn, kept for every page loaded after.
+    void setZoomPercent(int percent);
+    int zoomPercent() const { return m_zoomPercent; }
+
+    // Finds the text in the page shown (letter case and the dots of "ё" do not count) and marks
+    // the next match, or the previous; an empty text clears the marks. `done` gets the match
+    // marked (from 1) and how many there are, or 0 and 0.
+    using FindResult = std::function<void(int active, int count)>;
+    void find(const QString& text, bool backward, FindResult done);
+
+    // Runs `then` when what has the focus in the page takes no typing: no text field, no editable
+    // text. The answer comes from the page, after this returns.
+    void whenFocusTakesNoTyping(std::function<void()> then);
+
 signals:
     // A right click in the page; the main window shows its own menu there.
     void contextMenuRequested(const QPoint& globalPos);
+    // The view is about to go to a web address: a link in a page, the web button.
+    void webPageRequested(const QString& address);
+    // The web page shown now stands at this address (after a redirect, an anchor).
+    void webAddressChanged(const QString& address);
+    // A page's script asked for the engine's own history; the book's history takes it as a step back.
+    void backRequested();
+    // A page finished loading (the book's document or a web page).
+    void loadFinished();
 
 private:
     enum class ErrorTiming { Now, AfterEngineCallback };
@@ -72,6 +100,7 @@ private:
     void showError(const QString& text, ErrorTiming timing);
     void scheduleLoad(const QUrl& url);
     void loadScheduled();
+    void pageLoaded();
 
     // The window may delete the view before the adapter (both its children, the view made first).
     QPointer<QWebEngineView> m_view;
@@ -90,6 +119,8 @@ private:
     bool m_writeOpen = false;
     QUrl m_scheduledUrl;
     bool m_loadScheduled = false;
+    std::optional<QPoint> m_scrollAfterLoad;
+    int m_zoomPercent = 100;
 };
 
 } // namespace kvq

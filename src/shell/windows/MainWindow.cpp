@@ -7,11 +7,14 @@
 #include "core/state/ReadingState.h"
 #include "core/viewer/NavigationHandler.h"
 #include "shell/platform/DesktopServices.h"
+#include "shell/web/PageInput.h"
+#include "shell/web/ReadingAids.h"
 #include "shell/web/WebViewAdapter.h"
 #include "shell/widgets/ControlBuilders.h"
 #include "shell/widgets/GuardedCommands.h"
 #include "shell/widgets/HoverLabel.h"
 #include "shell/widgets/LogoImage.h"
+#include "shell/widgets/PageMenu.h"
 #include "shell/windows/AuthorWindow.h"
 #include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MinimiseShell.h"
@@ -189,22 +192,16 @@ void MainWindow::buildMenus()
     m_notesAction->setObjectName(QStringLiteral("N3"));
     m_notesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
 
-    m_pageMenu = new QMenu(this);
-    m_pageMenu->setObjectName(QStringLiteral("PopupMenu2"));
-    m_copyToNotesAction = m_pageMenu->addAction(QStringLiteral("скопировать в \"заметки\""));
-    m_copyToNotesAction->setObjectName(QStringLiteral("N4"));
-    m_pageMenu->addSeparator();
-    m_bookmarkAction = m_pageMenu->addAction(QStringLiteral("установить закладку на текущей странице"));
-    m_bookmarkAction->setObjectName(QStringLiteral("N6"));
-    m_bookmarkAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    m_pageMenu = new PageMenu(this);
 
     connectCommand(errors, m_hideAllAction, &QAction::triggered, this, &MainWindow::toggleAllPanels);
     connectCommand(errors, m_notesAction, &QAction::triggered, this, &MainWindow::openNotes);
-    connectCommand(errors, m_copyToNotesAction, &QAction::triggered, this, &MainWindow::copySelectionToNotes);
-    connectCommand(errors, m_bookmarkAction, &QAction::triggered, this, &MainWindow::setBookmark);
+    connectCommand(errors, m_pageMenu->copyToNotes(), &QAction::triggered, this,
+                   &MainWindow::copySelectionToNotes);
+    connectCommand(errors, m_pageMenu->bookmark(), &QAction::triggered, this, &MainWindow::setBookmark);
 
     // The shortcuts act from whichever control has the focus, the page included.
-    for (QAction* action : {m_hideAllAction, m_notesAction, m_bookmarkAction}) {
+    for (QAction* action : {m_hideAllAction, m_notesAction, m_pageMenu->bookmark()}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -248,17 +245,53 @@ void MainWindow::showMessage(const QString& text)
     QMessageBox::information(this, QApplication::applicationDisplayName(), text);
 }
 
+// Back and forward, find and zoom: the page menu's steps, keys, the mouse's side buttons, Ctrl+wheel.
+void MainWindow::buildReadingShortcuts()
+{
+    ErrorReporter& errors = m_deps.app;
+    ReadingAids* aids = m_readingAids;
+    connectCommand(errors, m_pageMenu->back(), &QAction::triggered, aids, &ReadingAids::back);
+    connectCommand(errors, m_pageMenu->forward(), &QAction::triggered, aids, &ReadingAids::forward);
+    connect(aids, &ReadingAids::stepsChanged, m_pageMenu, &PageMenu::setSteps);
+    connectCommand(errors, &aids->input(), &PageInput::backRequested, aids, &ReadingAids::back);
+    connectCommand(errors, &aids->input(), &PageInput::forwardRequested, aids, &ReadingAids::forward);
+    connectCommand(errors, &aids->input(), &PageInput::zoomInRequested, aids, &ReadingAids::zoomIn);
+    connectCommand(errors, &aids->input(), &PageInput::zoomOutRequested, aids, &ReadingAids::zoomOut);
+    connectCommand(errors, m_view, &WebViewAdapter::backRequested, aids, &ReadingAids::back);
+
+    const std::pair<QList<QKeySequence>, void (ReadingAids::*)()> keys[] = {
+        {{QKeySequence(Qt::CTRL | Qt::Key_F)}, &ReadingAids::openFind},
+        {{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+         &ReadingAids::zoomIn},
+        {{QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &ReadingAids::zoomOut},
+        {{QKeySequence(Qt::CTRL | Qt::Key_0)}, &ReadingAids::zoomReset},
+    };
+    for (const auto& [sequences, command] : keys) {
+        auto* action = new QAction(this);
+        action->setShortcuts(sequences);
+        connectCommand(errors, action, &QAction::triggered, aids, command);
+        addAction(action);
+    }
+    for (QAction* step : {m_pageMenu->back(), m_pageMenu->forward()}) {
+        step->setShortcutContext(Qt::WindowShortcut);
+        addAction(step);
+    }
+}
+
 // Create phase: runs once, while the window is made.
 void MainWindow::createPhase()
 {
     m_navigation = std::make_unique<NavigationHandler>(
         m_deps.resources, m_deps.reading, [path = m_deps.executablePath] { return path; }, *m_view,
-        CommandClicks{[this] { openGreeting(); },
-                      // From the queue: their message boxes must not run inside the engine's callback.
+        // From the queue: a page's command link arrives inside the engine's callback, where their
+        // windows and message boxes must not run.
+        CommandClicks{[this] { queueCommand(&MainWindow::openGreeting); },
                       [this] { queueCommand(&MainWindow::openWord); },
                       [this] { queueCommand(&MainWindow::openExcel); }});
     m_view->setBeforeNavigate(
         [this](QString& url, bool& cancel) { m_navigation->beforeNavigate(url, cancel); });
+    m_readingAids = new ReadingAids(*m_engineView, *m_view, *m_navigation, this);
+    buildReadingShortcuts();
 
     guarded(m_deps.app, [this] {
         if (m_deps.lifecycle.create(*this) == ShellLifecycle::CreateOutcome::SettingsMissing) {
@@ -314,6 +347,7 @@ void MainWindow::showPhase()
     placeForScreen();
 
     if (!edition.id.isEmpty()) {
+        m_readingAids->startZoom(m_deps.readerState, edition.id);
         reading.setStartPage(m_deps.readerState.settleStartPage(edition.id));
         // The view reports a request while navigate() runs, so the flag is cleared first: the
         // start page's request is the first one the handler takes with it false.

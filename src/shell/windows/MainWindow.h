@@ -20,6 +20,8 @@ class HoverLabel;
 class LogoImage;
 class NavigationHandler;
 class OfficeAttachments;
+class PageMenu;
+class ReadingAids;
 class Resources;
 class ReaderState;
 class ReadingState;
@@ -62,6 +64,7 @@ public:
     QString resourceAddress(const QString& name) const;
 
     WebViewAdapter& view() const { return *m_view; }
+    ReadingAids& readingAids() const { return *m_readingAids; }
     const PanelToggles& panels() const { return m_panels; }
     bool windowedMode() const { return m_windowedMode; }
     bool browserMode() const { return m_browserMode; }
@@ -108,6 +111,7 @@ private:
 
     void buildControls();
     void buildMenus();
+    void buildReadingShortcuts();
     void placeForScreen();
     void layOutLeftBar();
     void applyPanels();
@@ -120,6 +124,7 @@ private:
     ToolWindows m_tools;
     PanelToggles m_panels;
     std::unique_ptr<NavigationHandler> m_navigation;
+    ReadingAids* m_readingAids = nullptr;
     bool m_shown = false;
     bool m_closed = false;
     bool m_windowedMode = false;
@@ -150,11 +155,9 @@ private:
     QWebEngineView* m_engineView = nullptr;
     WebViewAdapter* m_view = nullptr;
     QMenu* m_panelMenu = nullptr;
-    QMenu* m_pageMenu = nullptr;
+    PageMenu* m_pageMenu = nullptr;
     QAction* m_hideAllAction = nullptr;
     QAction* m_notesAction = nullptr;
-    QAction* m_copyToNotesAction = nullptr;
-    QAction* m_bookmarkAction = nullptr;
 };
 
 } // namespace kvq

@@ -216,6 +216,7 @@ private slots:
     void mailLinkGoesToTheDesktopAndThePageStays();
     void webLinkLoadsInTheView();
     void webLinkWithTargetGoesToTheDesktop();
+    void pageScriptStepsThroughTheBooksHistoryNotTheEngines();
     void desktopErrorInAnEngineCallbackIsReported_data();
     void desktopErrorInAnEngineCallbackIsReported();
     void pagesCannotLoadPicturesOfOtherFiles();
@@ -494,6 +495,27 @@ void WebViewAdapterTest::webLinkLoadsInTheView()
     QTRY_COMPARE_WITH_TIMEOUT(h.text("web"), QStringLiteral("Веб-страница /button"), timeoutMs);
     QVERIFY(opened().isEmpty());
     QVERIFY(h.reporter.texts.isEmpty());
+}
+
+// The engine's history holds the book's one document, each time with the page written last: a web
+// page's own "back" must not show it, but ask the book's history instead.
+void WebViewAdapterTest::pageScriptStepsThroughTheBooksHistoryNotTheEngines()
+{
+    Host& h = *m_host;
+    QSignalSpy webPages(&h.adapter, &WebViewAdapter::webPageRequested);
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+    h.click("toweb");
+    QTRY_VERIFY_WITH_TIMEOUT(h.shows("web"), timeoutMs);
+    QCOMPARE(webPages.size(), 1);
+    QCOMPARE(webPages.first().first().toString(), m_web->base() + "/");
+    h.markDocument();
+
+    QSignalSpy back(&h.adapter, &WebViewAdapter::backRequested);
+    h.js("history.back(); true");
+    QVERIFY(back.wait(timeoutMs));
+    QVERIFY(h.sameDocument());
+    QVERIFY(h.shows("web"));
+    QCOMPARE(webPages.size(), 1);
 }
 
 void WebViewAdapterTest::webLinkWithTargetGoesToTheDesktop()
