@@ -77,12 +77,13 @@ TEST(ShellDebugFile, ShellCarriesNoDebugInformation)
 
 TEST(ShellDebugFile, DebugLinkNamesTheFileBesideItAndMatchesItsChecksum)
 {
-    const auto sections = sectionsOf(readAll(ShellPath));
+    const QByteArray shell = readAll(ShellPath);
+    const auto sections = sectionsOf(shell);
     const auto link = std::find_if(sections.begin(), sections.end(),
                                    [](const Section& s) { return s.name == ".gnu_debuglink"; });
     ASSERT_NE(link, sections.end()) << "the shell has no debug link";
     // The file's name, NUL-padded to four bytes, then the CRC-32 of the whole file.
-    const QByteArray name(link->bytes.data());
+    const QByteArray name(link->bytes.data(), qstrnlen(link->bytes.data(), size_t(link->bytes.size())));
     ASSERT_GE(link->bytes.size(), ((name.size() + 4) & ~3) + 4);
     EXPECT_EQ(name, QFileInfo(ShellPath).fileName().toUtf8() + ".debug");
     const auto stored = kvq::package_format::readU32(
