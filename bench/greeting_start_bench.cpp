@@ -5,12 +5,17 @@
 //          the same calls made to the Flash player's element directly in its page.
 // Prints the medians and their ratios (goal: at most 1.2). Run it under xvfb-run.
 
+#include "BookBuilder.h"
+#include "PackageStream.h"
+#include "core/package/Package.h"
+#include "core/package/PlayerFiles.h"
 #include "shell/platform/QtAudioPlayer.h"
 #include "shell/platform/RuffleVideoPlayer.h"
 #include "shell/platform/WebEngineSetup.h"
 
 #include <QApplication>
 #include <QAudioOutput>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMediaPlayer>
@@ -108,7 +113,16 @@ int main(int argc, char** argv)
     }
     report("audio", ours, reference);
 
-    platform::RuffleVideoPlayer video;
+    // The player as a video edition's book carries it.
+    QByteArray packageBytes;
+    QBuffer buffer(&packageBytes);
+    buffer.open(QIODevice::WriteOnly);
+    builder::PackageStream stream(buffer);
+    builder::BookBuilder::writePlayer(stream, QStringLiteral(KVQ_PLAYER_DIR));
+    stream.finish(QStringLiteral("greeting-bench"));
+    const Package package = Package::fromBytes(packageBytes, QStringLiteral("player"));
+    const PlayerFiles playerFiles(&package);
+    platform::RuffleVideoPlayer video(playerFiles);
     video.view()->setGeometry(0, 0, 400, 300);
     video.view()->show();
     video.loadMovie(movie);

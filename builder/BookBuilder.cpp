@@ -2,11 +2,16 @@
 
 #include "PackageStream.h"
 #include "StorageWriter.h"
+#include "core/greeting/GreetingControl.h"
 #include "core/package/EditionFiles.h"
 #include "core/package/Package.h"
+#include "core/package/PlayerFiles.h"
 #include "core/platform/Error.h"
+#include "core/settings/EditionSettings.h"
+#include "core/settings/ProfileReader.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -78,6 +83,20 @@ void PendingBook::finish(const QString& editionId)
     m_file.close();
 }
 
+bool BookBuilder::needsPlayer() const
+{
+    if (!m_folder.settings)
+        return false;
+    EditionSettings settings;
+    try {
+        readEditionSettings(ProfileReader::fromFile(m_folder.settings->filePath()), settings);
+    } catch (const Error&) {
+        // The book stops reading its settings there too, and the checks report it.
+    }
+    return settings.hasGreeting &&
+           GreetingControl::kindOf(settings.greetingKind) == GreetingControl::Kind::Video;
+}
+
 qint64 BookBuilder::packedSize() const
 {
     qint64 total = 0;
@@ -114,8 +133,25 @@ void BookBuilder::writeEntries(PackageStream& package, PackProgress* progress) c
     }
     package.add(data, edition::StorageEntry, LANG_NEUTRAL, writeCompoundStorage(streams));
 
+    if (needsPlayer() && !cancelled()) {
+        if (m_playerFolder.isEmpty())
+            throw Error(QStringLiteral("the edition has a video greeting (Media=1, KindMedia=Video) but no "
+                                       "video player was found to put in the book (kavquill-player beside "
+                                       "the builder, or ../share/kavquill/player from it); give it with "
+                                       "--player DIR"));
+        writePlayer(package, m_playerFolder);
+    }
+
     for (const ExtraEntry& extra : m_extras)
         package.addFile(extra.type, extra.name, extra.language, extra.file);
+}
+
+void BookBuilder::writePlayer(PackageStream& package, const QString& playerFolder)
+{
+    const QDir folder(playerFolder);
+    const auto type = ResourceType::named(edition::PlayerType);
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name))
+        package.add(type, name, LANG_NEUTRAL, PlayerFiles::packed(readFile(folder.filePath(name))));
 }
 
 QByteArray BookBuilder::buildPackage() const

@@ -67,10 +67,17 @@ public:
 
     void addExtra(const ExtraEntry& extra) { m_extras.append(extra); }
 
+    // The video greeting's player, as found by findPlayer (empty: none found). A book takes it in
+    // only when its edition has a video greeting; such an edition without a player cannot be built.
+    void setPlayerFolder(const QString& folder) { m_playerFolder = folder; }
+    // Whether the edition's settings switch on a video greeting, as the book reads them.
+    bool needsPlayer() const;
+
     // The bytes every entry will take: what progress counts towards.
     qint64 packedSize() const;
 
-    // Pages, pictures, the advert block, the compound storage, the extras, in that order.
+    // Pages, pictures, the advert block, the compound storage, the player when the edition has a
+    // video greeting, the extras, in that order.
     void writeEntries(PackageStream& package, PackProgress* progress = nullptr) const;
 
     // The package bytes, with the identifier given at construction.
@@ -79,10 +86,15 @@ public:
     // The whole book in one go, with the identifier given at construction.
     void writeBook(const QString& shellPath, const QString& bookPath) const;
 
+    // The player's files as a book carries them: each file of the folder, compressed, an entry of
+    // its own.
+    static void writePlayer(PackageStream& package, const QString& playerFolder);
+
 private:
     EditionFolder m_folder;
     QString m_editionId;
     QList<ExtraEntry> m_extras;
+    QString m_playerFolder;
 };
 
 } // namespace kvq::builder

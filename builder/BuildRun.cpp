@@ -134,6 +134,7 @@ BuildOutcome buildEdition(const BuildRequest& request, Console& console)
     requireFolder(request.editionPath);
     EditionFolder folder = EditionFolder::scan(request.editionPath);
     BookBuilder builder(folder);
+    builder.setPlayerFolder(request.playerPath);
     for (const QString& extra : request.extras)
         builder.addExtra(parseExtra(extra));
 

@@ -10,7 +10,8 @@ namespace kvq::builder {
 struct BuildRequest {
     QString editionPath;
     QString bookPath;
-    QString shellPath; // as found by findShell
+    QString shellPath;  // as found by findShell
+    QString playerPath; // as found by findPlayer: empty when there is none
     bool strict = false;
     QStringList extras; // TYPE/NAME/LANGUAGE=FILE
 };

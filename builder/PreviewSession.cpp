@@ -163,6 +163,7 @@ void PreviewSession::rebuild()
     request.editionPath = m_options.editionPath;
     request.bookPath = bookPath();
     request.shellPath = m_options.shellPath;
+    request.playerPath = m_options.playerPath;
     request.strict = m_options.strict;
     BuildOutcome outcome;
     try {

@@ -22,7 +22,8 @@ class PreviewSession : public QObject {
 public:
     struct Options {
         QString editionPath;
-        QString shellPath; // as found by findShell
+        QString shellPath;  // as found by findShell
+        QString playerPath; // as found by findPlayer
         bool strict = false;
     };
 

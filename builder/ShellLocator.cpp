@@ -1,5 +1,6 @@
 #include "ShellLocator.h"
 
+#include "core/package/EditionFiles.h"
 #include "core/platform/Error.h"
 
 #include <QDir>
@@ -16,6 +17,11 @@ bool isProgram(const QString& path)
 {
     const QFileInfo file(path);
     return file.isFile() && file.isExecutable();
+}
+
+bool isPlayer(const QString& folder)
+{
+    return QFileInfo(QDir(folder).filePath(edition::PlayerEntryPoint)).isFile();
 }
 
 } // namespace
@@ -36,6 +42,28 @@ QString findShell(const QString& requested, const QString& builderFolder)
     }
     throw Error(QStringLiteral("cannot find the shell program %1 (looked at %2); give it with --shell PATH")
                     .arg(ShellName, places.join(QStringLiteral(", "))));
+}
+
+QStringList playerPlaces(const QString& builderFolder)
+{
+    const QDir folder(builderFolder);
+    return {folder.filePath(QStringLiteral("kavquill-player")),
+            QDir::cleanPath(folder.filePath(QStringLiteral("../share/kavquill/player")))};
+}
+
+QString findPlayer(const QString& requested, const QString& builderFolder)
+{
+    if (!requested.isEmpty()) {
+        if (!isPlayer(requested))
+            throw Error(QStringLiteral("--player %1: no video player there (it has no %2)")
+                            .arg(requested, edition::PlayerEntryPoint));
+        return requested;
+    }
+    for (const QString& place : playerPlaces(builderFolder)) {
+        if (isPlayer(place))
+            return place;
+    }
+    return {};
 }
 
 } // namespace kvq::builder

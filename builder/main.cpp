@@ -82,8 +82,8 @@ void signalStop(int)
     [[maybe_unused]] const auto written = ::write(stopSignals[1], &byte, 1);
 }
 
-int previewEdition(QCoreApplication& app, const QString& editionPath, const QString& shellPath, bool strict,
-                   Console& console)
+int previewEdition(QCoreApplication& app, const QString& editionPath, const QString& shellPath,
+                   const QString& playerPath, bool strict, Console& console)
 {
     if (!QFileInfo(editionPath).isDir())
         throw Error(QStringLiteral("%1 is not an edition folder").arg(editionPath));
@@ -97,7 +97,7 @@ int previewEdition(QCoreApplication& app, const QString& editionPath, const QStr
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
 
-    PreviewSession session({QDir(editionPath).absolutePath(), shellPath, strict}, console);
+    PreviewSession session({QDir(editionPath).absolutePath(), shellPath, playerPath, strict}, console);
     if (!session.start())
         return 1;
     const int result = app.exec();
@@ -121,6 +121,11 @@ int main(int argc, char** argv)
         "shell",
         "the shell program (default: kavquill beside this program, or ../src/kavquill in the build tree)",
         "PATH");
+    const QCommandLineOption player("player",
+                                    "the video greeting's player, for editions with a video greeting "
+                                    "(default: kavquill-player beside this program, or "
+                                    "../share/kavquill/player from it)",
+                                    "DIR");
     const QCommandLineOption strict("strict", "treat warnings as errors");
     const QCommandLineOption add("add", "add an entry by hand, e.g. DATA/STORAGE/1049=file",
                                  "TYPE/NAME/LANG=FILE");
@@ -132,7 +137,7 @@ int main(int argc, char** argv)
                                    "TEXT");
     const QCommandLineOption watch(
         "watch", "preview the edition: build, open, and rebuild and reopen on every saved change");
-    parser.addOptions({output, shell, strict, add, list, extract, check, init, title, watch});
+    parser.addOptions({output, shell, player, strict, add, list, extract, check, init, title, watch});
     parser.process(app);
 
     try {
@@ -160,6 +165,7 @@ int main(int argc, char** argv)
                 parser.showHelp(2);
             return previewEdition(app, parser.positionalArguments().first(),
                                   findShell(parser.value(shell), QCoreApplication::applicationDirPath()),
+                                  findPlayer(parser.value(player), QCoreApplication::applicationDirPath()),
                                   parser.isSet(strict), console);
         }
         if (parser.isSet(check)) {
@@ -177,6 +183,7 @@ int main(int argc, char** argv)
         // Found before anything is checked or written: a build that cannot end in a book leaves the
         // edition folder as it was.
         request.shellPath = findShell(parser.value(shell), QCoreApplication::applicationDirPath());
+        request.playerPath = findPlayer(parser.value(player), QCoreApplication::applicationDirPath());
         if (!buildEdition(request, console).written)
             return 1;
         out() << readerRequirements();

@@ -9,6 +9,7 @@
 
 namespace {
 
+using kvq::builder::findPlayer;
 using kvq::builder::findShell;
 
 // A folder laid out as the builder meets it: the builder's own folder is "bin/builder".
@@ -83,6 +84,59 @@ TEST_F(ShellLocatorTest, NothingFoundNamesEveryPlaceLookedAt)
     EXPECT_EQ(error({}), QStringLiteral("cannot find the shell program kavquill (looked at %1, %2); give it "
                                         "with --shell PATH")
                              .arg(beside, built));
+}
+
+// The player folder: where it is looked for, and what makes a folder one.
+struct PlayerCase {
+    const char* name;
+    std::vector<const char*> files; // laid out under the root, as relative paths
+    const char* requested;          // relative to the root, or null
+    const char* found;              // relative to the root, or "" for none
+};
+
+class PlayerLocatorTest : public ShellLocatorTest, public testing::WithParamInterface<PlayerCase> {};
+
+TEST_P(PlayerLocatorTest, FindsTheFirstFolderThatHoldsThePlayer)
+{
+    for (const char* file : GetParam().files)
+        place(QString::fromUtf8(file), false);
+    const QString requested = GetParam().requested ? root.filePath(GetParam().requested) : QString();
+    const QString found = *GetParam().found ? QDir::cleanPath(root.filePath(GetParam().found)) : QString();
+    EXPECT_EQ(findPlayer(requested, builderFolder), found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PlayerLocatorTest,
+    testing::Values(
+        PlayerCase{"beside_the_builder",
+                   {"bin/builder/kavquill-player/ruffle.js", "bin/share/kavquill/player/ruffle.js"},
+                   nullptr,
+                   "bin/builder/kavquill-player"},
+        PlayerCase{
+            "installed", {"bin/share/kavquill/player/ruffle.js"}, nullptr, "bin/share/kavquill/player"},
+        // A folder without the entry point is no player: the next place counts.
+        PlayerCase{"folder_without_entry_point",
+                   {"bin/builder/kavquill-player/LICENSE_MIT", "bin/share/kavquill/player/ruffle.js"},
+                   nullptr,
+                   "bin/share/kavquill/player"},
+        PlayerCase{"none", {"bin/builder/kavquill-player/core.js"}, nullptr, ""},
+        PlayerCase{"asked_for",
+                   {"bin/builder/kavquill-player/ruffle.js", "elsewhere/ruffle.js"},
+                   "elsewhere",
+                   "elsewhere"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ShellLocatorTest, AskedForPlayerFolderThatHoldsNoPlayerIsAnError)
+{
+    place("bin/builder/kavquill-player/ruffle.js", false);
+    place("elsewhere/LICENSE_MIT", false);
+    try {
+        findPlayer(root.filePath("elsewhere"), builderFolder);
+        FAIL() << "a folder without the player was taken";
+    } catch (const kvq::Error& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("--player %1: no video player there (it has no ruffle.js)")
+                                .arg(root.filePath("elsewhere")));
+    }
 }
 
 } // namespace

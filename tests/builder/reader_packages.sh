@@ -6,6 +6,11 @@
 set -euo pipefail
 builder=$1 shell=$2 editions=$3
 command -v dpkg > /dev/null || { echo "no dpkg here: nothing to compare with"; exit 77; }
+# A sanitizer build's shell links the sanitizers' runtimes; no reader is given such a shell.
+if readelf -d "$2" | grep -qE "NEEDED.*\[lib(a|ub|t)san\.so"; then
+  echo "the shell is a sanitizer build: readers never get it"
+  exit 77
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -2,10 +2,12 @@
 
 #include "BookBuilder.h"
 #include "EditionFolder.h"
+#include "PackageStream.h"
 #include "core/package/Cp1251.h"
 #include "core/platform/ShellFolders.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -14,12 +16,18 @@
 
 namespace kvq::test {
 
-BookFixture::BookFixture(const QString& edition)
+QString BookFixture::defaultPlayerFolder()
+{
+    return QStringLiteral(KVQ_PLAYER_DIR);
+}
+
+BookFixture::BookFixture(const QString& edition, const QString& playerFolder)
 {
     const QString folder =
         QFileInfo(edition).isAbsolute() ? edition : QStringLiteral(KVQ_EDITIONS_DIR "/") + edition;
     const builder::EditionFolder scanned = builder::EditionFolder::scan(folder);
-    const builder::BookBuilder book(scanned, builder::readEditionId(scanned));
+    builder::BookBuilder book(scanned, builder::readEditionId(scanned));
+    book.setPlayerFolder(playerFolder);
     m_path = m_dir.filePath(QStringLiteral("Книга ") + QFileInfo(folder).fileName());
     QFile file(m_path);
     if (file.open(QIODevice::WriteOnly)) {
@@ -28,6 +36,21 @@ BookFixture::BookFixture(const QString& edition)
         file.write(book.buildPackage());
     }
 }
+
+namespace {
+Package playerPackage()
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    builder::PackageStream package(buffer);
+    builder::BookBuilder::writePlayer(package, QStringLiteral(KVQ_PLAYER_DIR));
+    package.finish(QStringLiteral("player-only"));
+    return Package::fromBytes(bytes, QStringLiteral("player"));
+}
+} // namespace
+
+PlayerPackage::PlayerPackage() : m_package(playerPackage()) {}
 
 EditionCopy::EditionCopy(const QString& edition) : m_path(m_dir.filePath(edition))
 {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/package/Package.h"
+#include "core/package/PlayerFiles.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -12,14 +15,29 @@ namespace kvq::test {
 // is a few stand-in bytes: the tests run the shell in their own process and only read the package).
 class BookFixture {
 public:
-    // An edition of editions/ by its name, or any edition folder by its path.
-    explicit BookFixture(const QString& edition);
+    // An edition of editions/ by its name, or any edition folder by its path; a video edition's
+    // book carries the player of the folder given, by default the one the builder finds in the build.
+    explicit BookFixture(const QString& edition, const QString& playerFolder = defaultPlayerFolder());
+    static QString defaultPlayerFolder();
 
     const QString& path() const { return m_path; }
 
 private:
     QTemporaryDir m_dir;
     QString m_path;
+};
+
+// The video greeting's player as a video edition's book carries it, for a player made without a book.
+class PlayerPackage {
+public:
+    PlayerPackage();
+    PlayerPackage(const PlayerPackage&) = delete;
+    PlayerPackage& operator=(const PlayerPackage&) = delete;
+    const PlayerFiles& files() const { return m_files; }
+
+private:
+    Package m_package;
+    PlayerFiles m_files{&m_package};
 };
 
 // A copy of an edition of editions/ that a test may change before building a book of it.

@@ -13,6 +13,13 @@ inline const QString DataType = QStringLiteral("DATA");
 inline const QString StorageEntry = QStringLiteral("STORAGE");
 inline const QString AdvertEntry = QStringLiteral("ADVBLOCK");
 
+// Package entries of the named type "PLAYER": the video greeting's player, one entry per file of it
+// (named as the file), each compressed as qCompress() writes it. Only a book whose edition has a
+// video greeting carries them.
+inline const QString PlayerType = QStringLiteral("PLAYER");
+// The file the player starts from; a player folder without it is none.
+inline const QString PlayerEntryPoint = QStringLiteral("ruffle.js");
+
 // Streams of the compound storage.
 inline const QString SettingsStream = QStringLiteral("settings.ini");
 inline const QString PhotoStream = QStringLiteral("author.jpg");

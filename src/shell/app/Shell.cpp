@@ -4,6 +4,7 @@
 #include "core/office/AttachmentCopies.h"
 #include "core/office/OfficeAttachments.h"
 #include "core/package/Package.h"
+#include "core/package/PlayerFiles.h"
 #include "core/package/Resources.h"
 #include "core/platform/DesktopAutomationServer.h"
 #include "core/platform/ShellFolders.h"
@@ -58,6 +59,7 @@ struct Shell::Parts {
           notesWindow(NotesWindow::Dependencies{app, printer}),
           authorWindow(AuthorWindow::Dependencies{lifecycle.edition(), desktop, app}),
           nameDialog(ReaderNameDialog::Dependencies{readerState, reading, app, restartBook(app)}),
+          playerFiles(&package), videoPlayer(playerFiles),
           greetingWindow(GreetingWindow::Dependencies{lifecycle.edition(), app, audioPlayer, videoPlayer,
                                                       videoPlayer.view()})
     {
@@ -83,6 +85,7 @@ struct Shell::Parts {
     ReaderNameDialog nameDialog;
     // The greeting's players outlive their window, which stops them at the close phase.
     platform::QtAudioPlayer audioPlayer;
+    PlayerFiles playerFiles;
     platform::RuffleVideoPlayer videoPlayer;
     GreetingWindow greetingWindow;
 };

@@ -1,5 +1,7 @@
 #include "shell/platform/RufflePlayerScheme.h"
 
+#include "core/package/PlayerFiles.h"
+#include "core/platform/Error.h"
 #include "core/platform/LogCategories.h"
 
 #include <QBuffer>
@@ -69,14 +71,22 @@ void RufflePlayerScheme::serve(QWebEngineUrlRequestJob* job)
         return;
     }
     const QString name = url.path().mid(1);
-    if (url.host() == u"ruffle" && !name.contains(u'/')) {
-        QFile file(QStringLiteral(":/ruffle/") + name);
-        if (file.open(QIODevice::ReadOnly)) {
-            reply(job, mimeTypeOf(name), file.readAll());
-            return;
-        }
+    if (url.host() != u"ruffle" || name.isEmpty() || name.contains(u'/')) {
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+        return;
     }
-    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    // The page is the shell's own; the player it starts comes with the book.
+    if (QFile page(QStringLiteral(":/ruffle/") + name); page.open(QIODevice::ReadOnly)) {
+        reply(job, mimeTypeOf(name), page.readAll());
+        return;
+    }
+    try {
+        reply(job, mimeTypeOf(name), m_files.file(name));
+    } catch (const Error& error) {
+        if (m_failure.isEmpty())
+            m_failure = error.text();
+        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    }
 }
 
 } // namespace kvq::platform

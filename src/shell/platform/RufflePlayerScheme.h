@@ -3,11 +3,15 @@
 #include <QByteArray>
 #include <QWebEngineUrlSchemeHandler>
 
+namespace kvq {
+class PlayerFiles;
+}
+
 namespace kvq::platform {
 
-// Serves the video player's page to its web view under the scheme "kvqplayer": the player's own
-// files, built into the shell, at kvqplayer://ruffle/<name>, and the one movie it was handed at
-// kvqplayer://movie/<anything>. Nothing else is reachable through it.
+// Serves the video player's page to its web view under the scheme "kvqplayer": the shell's own
+// player page and the player's files the book carries, at kvqplayer://ruffle/<name>, and the one
+// movie it was handed at kvqplayer://movie/<anything>. Nothing else is reachable through it.
 class RufflePlayerScheme : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
@@ -15,15 +19,24 @@ public:
     // Must run before the first web engine object exists.
     static void registerScheme();
 
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    RufflePlayerScheme(const PlayerFiles& files, QObject* parent = nullptr)
+        : QWebEngineUrlSchemeHandler(parent), m_files(files)
+    {
+    }
 
     void setMovie(QByteArray movie) { m_movie = std::move(movie); }
     void requestStarted(QWebEngineUrlRequestJob* job) override;
+    // The reader's message for the first player file that could not be served since the last
+    // clear, empty while every one could.
+    const QString& failure() const { return m_failure; }
+    void clearFailure() { m_failure.clear(); }
 
 private:
     void serve(QWebEngineUrlRequestJob* job);
 
+    const PlayerFiles& m_files;
     QByteArray m_movie;
+    QString m_failure;
 };
 
 } // namespace kvq::platform

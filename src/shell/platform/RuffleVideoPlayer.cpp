@@ -1,6 +1,8 @@
 #include "shell/platform/RuffleVideoPlayer.h"
 
 #include "core/greeting/SwfFrameControl.h"
+#include "core/package/EditionFiles.h"
+#include "core/package/PlayerFiles.h"
 #include "core/platform/Error.h"
 #include "core/platform/LogCategories.h"
 #include "shell/platform/RufflePlayerScheme.h"
@@ -38,9 +40,10 @@ constexpr int CallbackWaitMs = 3000;
 }
 } // namespace
 
-RuffleVideoPlayer::RuffleVideoPlayer(QObject* parent)
-    : QObject(parent), m_profile(new QWebEngineProfile(this)), m_scheme(new RufflePlayerScheme(this)),
-      m_page(new QWebEnginePage(m_profile, this)), m_view(new QWebEngineView)
+RuffleVideoPlayer::RuffleVideoPlayer(const PlayerFiles& files, QObject* parent)
+    : QObject(parent), m_files(files), m_profile(new QWebEngineProfile(this)),
+      m_scheme(new RufflePlayerScheme(files, this)), m_page(new QWebEnginePage(m_profile, this)),
+      m_view(new QWebEngineView)
 {
     RufflePlayerScheme::registerScheme();
     m_profile->installUrlSchemeHandler(RufflePlayerScheme::Scheme, m_scheme);
@@ -110,6 +113,15 @@ void RuffleVideoPlayer::loadMovie(const QString& path)
     // An uncompressed movie states its own size: one cut short would play as far as it goes.
     if (movie.startsWith("FWS") && qFromLittleEndian<quint32>(movie.constData() + 4) > quint32(movie.size()))
         fail(path, QStringLiteral("ролик повреждён"));
+    // The player comes with the book; without it, or with a damaged one, the page would stay blank.
+    if (!m_files.present())
+        fail(path, QStringLiteral("в книге нет видеопроигрывателя"));
+    try {
+        m_files.file(edition::PlayerEntryPoint);
+    } catch (const Error& e) {
+        fail(path, QStringLiteral("видеопроигрыватель в книге повреждён"), e.text());
+    }
+    m_scheme->clearFailure();
     // Movies made without the frame-control callbacks get them added, where the movie can take them.
     m_scheme->setMovie(withFrameControl(movie));
 
@@ -135,6 +147,9 @@ void RuffleVideoPlayer::loadMovie(const QString& path)
     clock.start();
     qint64 framesKnownAt = -1;
     for (;;) {
+        // A player file the book cannot give stops the player where the page cannot tell.
+        if (!m_scheme->failure().isEmpty())
+            fail(path, QStringLiteral("видеопроигрыватель в книге повреждён"), m_scheme->failure());
         const QVariantMap state = call(QStringLiteral("kvq.state()")).toMap();
         if (const QString failure = state.value(QStringLiteral("failure")).toString(); !failure.isEmpty())
             fail(path, QStringLiteral("проигрыватель не смог прочитать ролик"), failure);

@@ -10,12 +10,16 @@
 class QWebEngineProfile;
 class QWebEnginePage;
 
+namespace kvq {
+class PlayerFiles;
+}
+
 namespace kvq::platform {
 
 class RufflePlayerScheme;
 
-// The video greeting's player: the movie plays in a web view through the Flash player built into
-// the shell (Ruffle), served from the shell's own files. Every command waits for the page's
+// The video greeting's player: the movie plays in a web view through the Flash player (Ruffle) the
+// book carries, served from the book's package. Every command waits for the page's
 // answer, so the greeting's handlers see the player as the commands left it. Frame numbers start
 // at 0. Movies with the frame-control callbacks in their first frame (ActionScript 2 movies of
 // version 8 or later are given them on loading) can be halted at, moved to and asked for a frame;
@@ -23,7 +27,7 @@ class RufflePlayerScheme;
 class RuffleVideoPlayer final : public QObject, public VideoPlayer {
     Q_OBJECT
 public:
-    explicit RuffleVideoPlayer(QObject* parent = nullptr);
+    explicit RuffleVideoPlayer(const PlayerFiles& files, QObject* parent = nullptr);
     ~RuffleVideoPlayer() override;
 
     QWebEngineView* view() const { return m_view; }
@@ -43,6 +47,7 @@ private:
     QVariant call(const QString& script) const;
     void requireMovie() const;
 
+    const PlayerFiles& m_files;
     QWebEngineProfile* m_profile;
     RufflePlayerScheme* m_scheme;
     QWebEnginePage* m_page;

@@ -8,6 +8,7 @@
 #include "core/platform/ErrorReporter.h"
 #include "shell/platform/QtAudioPlayer.h"
 #include "shell/platform/RuffleVideoPlayer.h"
+#include "support/BookFixture.h"
 #include "support/LogCapture.h"
 
 #include <QFile>
@@ -123,6 +124,7 @@ private:
     }
 
     std::unique_ptr<platform::QtAudioPlayer> m_audio;
+    test::PlayerPackage m_player;
     std::unique_ptr<platform::RuffleVideoPlayer> m_video;
 };
 
@@ -130,7 +132,7 @@ void GreetingControlTest::initTestCase()
 {
     m_audio = std::make_unique<platform::QtAudioPlayer>();
     m_audio->open(Recording);
-    m_video = std::make_unique<platform::RuffleVideoPlayer>();
+    m_video = std::make_unique<platform::RuffleVideoPlayer>(m_player.files());
     m_video->view()->setGeometry(20, 20, 400, 300);
     m_video->view()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_video->view()));
@@ -390,7 +392,7 @@ void GreetingControlTest::shownFrameIsTheOneAskedFor()
 
 void GreetingControlTest::movieWithoutCallbacksGetsFrameControl()
 {
-    platform::RuffleVideoPlayer player;
+    platform::RuffleVideoPlayer player(m_player.files());
     player.view()->setGeometry(440, 20, 200, 150);
     player.view()->show();
     player.loadMovie(QStringLiteral(KVQ_TESTS_DIR "/core/greeting/uncontrolled.swf"));
@@ -408,7 +410,7 @@ void GreetingControlTest::movieWithoutCallbacksGetsFrameControl()
 // page answers again so does the player. The late answer to the abandoned command must land nowhere.
 void GreetingControlTest::videoPlayerThatStopsAnsweringComesBack()
 {
-    platform::RuffleVideoPlayer player;
+    platform::RuffleVideoPlayer player(m_player.files());
     player.view()->setGeometry(440, 200, 200, 150);
     player.view()->show();
     player.loadMovie(Movie);
@@ -447,7 +449,7 @@ void GreetingControlTest::videoPlayerRejectsWhatIsNotAMovie()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    platform::RuffleVideoPlayer player;
+    platform::RuffleVideoPlayer player(m_player.files());
     try {
         player.loadMovie(path);
         QFAIL("loaded");

@@ -3,6 +3,9 @@
 
 #include "shell/windows/GreetingWindow.h"
 
+#include "core/package/EditionFiles.h"
+#include "core/package/Package.h"
+#include "core/package/PackageFormat.h"
 #include "core/state/Edition.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
@@ -13,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -46,7 +50,46 @@ struct RunningBook {
     bool exposed = false;
 };
 
+// How a test spoils the player in a built book.
+enum class PlayerDamage { None, FlipByte, RenameType };
+
+// Flips a byte in the middle of the player entry `name`; or renames the type of every player entry,
+// keeping the directory's and the trailer's checksums right, as a book made without the player is.
+bool spoilPlayer(const QString& bookPath, PlayerDamage damage, const QString& name)
+{
+    QByteArray book = bytesOf(bookPath);
+    const Package package = Package::fromBytes(book, bookPath);
+    const qsizetype start = qsizetype(package.shellSize());
+    if (damage == PlayerDamage::FlipByte) {
+        const PackageEntry* entry = package.find(ResourceType::named(edition::PlayerType), name);
+        if (!entry)
+            return false;
+        book[start + qsizetype(entry->offset + entry->size / 2)] ^= 0x5A;
+    } else if (damage == PlayerDamage::RenameType) {
+        namespace fmt = package_format;
+        const qsizetype trailer = book.size() - qsizetype(fmt::trailerSize);
+        const auto* t = reinterpret_cast<const unsigned char*>(book.constData() + trailer);
+        const qsizetype directory = start + qsizetype(fmt::readU64(t + 24));
+        const qsizetype directorySize = qsizetype(fmt::readU64(t + 32));
+        QByteArray bytes = book.mid(directory, directorySize);
+        if (bytes.count(edition::PlayerType.toLatin1()) == 0)
+            return false;
+        bytes.replace(edition::PlayerType.toLatin1(), QByteArray("OTHERS"));
+        book.replace(directory, directorySize, bytes);
+        const auto put = [&](qsizetype at, quint32 value) {
+            for (int i = 0; i < 4; ++i)
+                book[at + i] = char(value >> (8 * i));
+        };
+        put(trailer + 40, fmt::checksum(book.constData() + directory, std::size_t(directorySize)));
+        put(trailer + 44, fmt::checksum(book.constData() + trailer, 44));
+    }
+    QFile file(bookPath);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(book) == book.size();
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(PlayerDamage)
 
 class GreetingWindowTest : public QObject {
     Q_OBJECT
@@ -63,6 +106,8 @@ private slots:
     void unknownKindShowsOnlyTextAndCloseButton_data();
     void unknownKindShowsOnlyTextAndCloseButton();
     void closingTheBookStopsThePlayingGreetingAndDeletesItsFile();
+    void videoBookWithoutAWholePlayerSaysSoAndReadsOn_data();
+    void videoBookWithoutAWholePlayerSaysSoAndReadsOn();
 
 private:
     ShellApplication& m_app;
@@ -266,6 +311,54 @@ void GreetingWindowTest::closingTheBookStopsThePlayingGreetingAndDeletesItsFile(
     QVERIFY(!w.control().greetingPlaying());
     QVERIFY(!QFile::exists(extracted));
     QVERIFY(!QFileInfo::exists(run.shell.edition().workspace));
+}
+
+void GreetingWindowTest::videoBookWithoutAWholePlayerSaysSoAndReadsOn_data()
+{
+    QTest::addColumn<QStringList>("playerFiles"); // the files of the player folder the book is built with
+    QTest::addColumn<PlayerDamage>("damage");
+    QTest::addColumn<QString>("damagedFile");
+    QTest::addColumn<QString>("reason");
+    const QStringList whole = QDir(test::BookFixture::defaultPlayerFolder()).entryList(QDir::Files);
+    QStringList withoutWasm = whole.filter(QStringLiteral(".js"));
+    QTest::newRow("no player in the book")
+        << whole << PlayerDamage::RenameType << QString() << QStringLiteral("в книге нет видеопроигрывателя");
+    QTest::newRow("damaged entry point") << whole << PlayerDamage::FlipByte << edition::PlayerEntryPoint
+                                         << QStringLiteral("видеопроигрыватель в книге повреждён");
+    QTest::newRow("damaged program") << whole << PlayerDamage::FlipByte << whole.filter(u".wasm").value(0)
+                                     << QStringLiteral("видеопроигрыватель в книге повреждён");
+    QTest::newRow("program left out") << withoutWasm << PlayerDamage::None << QString()
+                                      << QStringLiteral("видеопроигрыватель в книге повреждён");
+}
+
+// Whatever is wrong with the player a book carries, opening the greeting says so in a message and
+// the book reads on.
+void GreetingWindowTest::videoBookWithoutAWholePlayerSaysSoAndReadsOn()
+{
+    QFETCH(QStringList, playerFiles);
+    QFETCH(PlayerDamage, damage);
+    QFETCH(QString, damagedFile);
+    QFETCH(QString, reason);
+    QTemporaryDir player;
+    for (const QString& file : playerFiles)
+        QVERIFY(QFile::copy(QDir(test::BookFixture::defaultPlayerFolder()).filePath(file),
+                            player.filePath(file)));
+    test::BookFixture book(QStringLiteral("video"), player.path());
+    QVERIFY(spoilPlayer(book.path(), damage, damagedFile));
+
+    RunningBook run(m_app, book.path());
+    QVERIFY(run.exposed);
+    test::MessageBoxCatcher boxes;
+    run.shell.mainWindow().openGreeting();
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.texts().size(), 1, 15000);
+    QCOMPARE(boxes.texts().first(),
+             QStringLiteral("Не удалось открыть видео-приветствие «%1»: %2.")
+                 .arg(QDir::toNativeSeparators(run.workspaceFile(edition::VideoStream)), reason));
+    QVERIFY(!run.greeting().greetingPrepared());
+    QVERIFY(!run.greeting().control().greetingPlaying());
+    // The rest of the book works on.
+    run.shell.mainWindow().setBookmark();
+    run.shell.mainWindow().close();
 }
 
 QObject* makeGreetingWindowTest(ShellApplication& app)
