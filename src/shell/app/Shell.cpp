@@ -16,6 +16,7 @@
 #include "shell/platform/QtAudioPlayer.h"
 #include "shell/platform/RuffleVideoPlayer.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "shell/widgets/MessageBox.h"
 #include "shell/windows/AuthorWindow.h"
 #include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MainWindow.h"
@@ -23,7 +24,6 @@
 #include "shell/windows/NotesWindow.h"
 #include "shell/windows/ReaderNameDialog.h"
 
-#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QSettings>
 
@@ -50,19 +50,21 @@ struct Shell::Parts {
           lifecycle(resources, readerState, reading, platform::shellDataFolder(), random),
           attachmentCopies(platform::shellDataFolder()),
           office(lifecycle.edition(), reading, automation, attachmentCopies,
-                 {[this](const QString& text) {
-                      QMessageBox::information(&mainWindow, QApplication::applicationDisplayName(), text);
-                  },
-                  &minimiseShell}),
+                 {[this](const QString& text) { MessageBox::tell(&mainWindow, text); }, &minimiseShell}),
           mainWindow(MainWindow::Dependencies{app, lifecycle.edition(), reading, resources, readerState,
                                               lifecycle, desktop, resScheme, bookPath, office}),
-          notesWindow(NotesWindow::Dependencies{app, printer}),
-          authorWindow(AuthorWindow::Dependencies{lifecycle.edition(), desktop, app}),
-          nameDialog(ReaderNameDialog::Dependencies{readerState, reading, app, restartBook(app, bookPath)}),
+          notesWindow(NotesWindow::Dependencies{app, printer}, &mainWindow),
+          authorWindow(AuthorWindow::Dependencies{lifecycle.edition(), desktop, app}, &mainWindow),
+          nameDialog(ReaderNameDialog::Dependencies{readerState, reading, app, restartBook(app, bookPath)},
+                     &mainWindow),
           greetingWindow(GreetingWindow::Dependencies{lifecycle.edition(), app, audioPlayer, videoPlayer,
-                                                      videoPlayer.view()})
+                                                      videoPlayer.view()},
+                         &mainWindow)
     {
+        // The side windows belong to the main window: they stand above it, and so do the messages
+        // they raise while they are not shown themselves.
         mainWindow.setToolWindows({&notesWindow, &authorWindow, &nameDialog, &greetingWindow});
+        app.setMainWindow(&mainWindow);
     }
 
     Package package;

@@ -3,6 +3,7 @@
 #include "core/lifecycle/RunControl.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace kvq {
 
@@ -15,12 +16,16 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
     void report(const QString& text) override;
+    // The window an error's message belongs to when no other window of the book is active: the
+    // main window, also during its show phase, when no window is active yet.
+    void setMainWindow(QWidget* window) { m_mainWindow = window; }
 
     void requestTerminate() override;
     bool terminateRequested() const override { return m_terminateRequested; }
 
 private:
     bool m_terminateRequested = false;
+    QPointer<QWidget> m_mainWindow;
 };
 
 } // namespace kvq

@@ -8,8 +8,8 @@
 #include "shell/platform/Diagnostics.h"
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "shell/widgets/MessageBox.h"
 
-#include <QMessageBox>
 #include <memory>
 
 using namespace kvq;
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         shell = std::make_unique<Shell>(app, platform::runningExecutablePath());
     } catch (const Error& e) {
         // A book that cannot be read at all: nothing of it is shown.
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), e.text());
+        MessageBox::tell(nullptr, e.text(), QMessageBox::Critical);
         return 1;
     }
     shell->show();

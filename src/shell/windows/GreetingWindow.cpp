@@ -11,13 +11,12 @@
 #include "core/storage/Workspace.h"
 #include "shell/widgets/ControlBuilders.h"
 #include "shell/widgets/GuardedCommands.h"
+#include "shell/widgets/MessageBox.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QSlider>
 #include <QToolButton>
@@ -145,7 +144,8 @@ bool GreetingWindow::extractGreeting(const QString& stream, const QString& missi
     }
     // The close phase's folder steps. The folder still holds the book's storage, so it stays.
     removeWorkspaceFolder(m_edition.workspace);
-    QMessageBox::information(this, QApplication::applicationDisplayName(), missingMessage);
+    // The window is not shown yet: the message stands above the window it was opened from.
+    MessageBox::tell(this, missingMessage);
     closeWindow();
     return false;
 }

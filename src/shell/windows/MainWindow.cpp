@@ -13,6 +13,7 @@
 #include "shell/widgets/GuardedCommands.h"
 #include "shell/widgets/HoverLabel.h"
 #include "shell/widgets/LogoImage.h"
+#include "shell/widgets/MessageBox.h"
 #include "shell/windows/AuthorWindow.h"
 #include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MinimiseShell.h"
@@ -24,7 +25,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -124,7 +124,7 @@ void MainWindow::buildControls()
     m_logo = new LogoImage(m_bottomPanel);
     m_logo->setObjectName(QStringLiteral("logoimage"));
     m_logo->setGeometry(848, 32, 97, 57);
-    m_logo->setToolTip(QStringLiteral("На сайт Kavquill"));
+    controls::setHint(m_logo, QStringLiteral("На сайт Kavquill"));
     if (QFile logo(QStringLiteral(":/pictures/logo.jpg")); logo.open(QIODevice::ReadOnly))
         m_logo->setJpeg(logo.readAll());
 
@@ -246,7 +246,7 @@ QString MainWindow::resourceAddress(const QString& name) const
 
 void MainWindow::showMessage(const QString& text)
 {
-    QMessageBox::information(this, QApplication::applicationDisplayName(), text);
+    MessageBox::tell(this, text);
 }
 
 // Create phase: runs once, while the window is made.
@@ -277,7 +277,7 @@ void MainWindow::showReaderName(const QString& name)
 
 void MainWindow::showBrowserHint(const QString& hint)
 {
-    m_webButton->setToolTip(hint);
+    controls::setHint(m_webButton, hint);
 }
 
 void MainWindow::showAdvert(const AdvertBlock& advert)
@@ -495,7 +495,7 @@ void MainWindow::showBrowserOrRestart()
     if (!m_browserMode) {
         m_view->navigate(m_deps.edition.settings.browserLink);
         m_browserMode = true;
-        m_webButton->setToolTip(QStringLiteral("скрыть браузер"));
+        controls::setHint(m_webButton, QStringLiteral("скрыть браузер"));
         return;
     }
     platform::startProgram(m_deps.executablePath);

@@ -5,11 +5,10 @@
 #include "shell/platform/PlainTextPrinter.h"
 #include "shell/widgets/ControlBuilders.h"
 #include "shell/widgets/GuardedCommands.h"
+#include "shell/widgets/MessageBox.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -87,8 +86,7 @@ void NotesWindow::printNotes()
 void NotesWindow::printLines(const QStringList& lines)
 {
     if (!m_deps.printer.print(lines, QStringLiteral("Заметки")))
-        QMessageBox::critical(this, QApplication::applicationDisplayName(),
-                              QStringLiteral("Ошибка в печати"));
+        MessageBox::tell(this, QStringLiteral("Ошибка в печати"), QMessageBox::Critical);
 }
 
 } // namespace kvq
