@@ -53,16 +53,12 @@ struct Shell::Parts {
                  {[this](const QString& text) { MessageBox::tell(&mainWindow, text); }, &minimiseShell}),
           mainWindow(MainWindow::Dependencies{app, lifecycle.edition(), reading, resources, readerState,
                                               lifecycle, desktop, resScheme, bookPath, office}),
-          notesWindow(NotesWindow::Dependencies{app, printer}, &mainWindow),
-          authorWindow(AuthorWindow::Dependencies{lifecycle.edition(), desktop, app}, &mainWindow),
-          nameDialog(ReaderNameDialog::Dependencies{readerState, reading, app, restartBook(app, bookPath)},
-                     &mainWindow),
+          notesWindow(NotesWindow::Dependencies{app, printer}),
+          authorWindow(AuthorWindow::Dependencies{lifecycle.edition(), desktop, app}),
+          nameDialog(ReaderNameDialog::Dependencies{readerState, reading, app, restartBook(app, bookPath)}),
           greetingWindow(GreetingWindow::Dependencies{lifecycle.edition(), app, audioPlayer, videoPlayer,
-                                                      videoPlayer.view()},
-                         &mainWindow)
+                                                      videoPlayer.view(), &mainWindow})
     {
-        // The side windows belong to the main window: they stand above it, and so do the messages
-        // they raise while they are not shown themselves.
         mainWindow.setToolWindows({&notesWindow, &authorWindow, &nameDialog, &greetingWindow});
         app.setMainWindow(&mainWindow);
     }

@@ -48,9 +48,9 @@ GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
     : ToolWindow({QStringLiteral("Мультимедийное приветствие"), QColor(222, 233, 248), QSize(423, 245), false,
                   std::nullopt},
                  deps.errors, parent),
-      m_edition(deps.edition), m_errors(deps.errors), m_audio(deps.audio), m_video(deps.video),
-      m_control(GreetingControl::kindOf(deps.edition.settings.greetingKind), deps.audio, deps.video,
-                &deps.errors)
+      m_edition(deps.edition), m_opener(deps.opener), m_errors(deps.errors), m_audio(deps.audio),
+      m_video(deps.video), m_control(GreetingControl::kindOf(deps.edition.settings.greetingKind), deps.audio,
+                                     deps.video, &deps.errors)
 {
     m_panel = controls::panel(client(), QStringLiteral("Panel1"), Qt::white, client()->rect());
     m_titleStrip = controls::panel(m_panel, QStringLiteral("Panel2"), QColor(47, 111, 208),
@@ -145,7 +145,7 @@ bool GreetingWindow::extractGreeting(const QString& stream, const QString& missi
     // The close phase's folder steps. The folder still holds the book's storage, so it stays.
     removeWorkspaceFolder(m_edition.workspace);
     // The window is not shown yet: the message stands above the window it was opened from.
-    MessageBox::tell(this, missingMessage);
+    MessageBox::tell(isVisible() ? this : m_opener, missingMessage);
     closeWindow();
     return false;
 }

@@ -282,7 +282,6 @@ void MessagesSeenTest::messageWhileTheBookOpensStandsAboveIt()
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.seen().size(), 1, limitMs);
         QVERIFY2(dialogs.seen().first().misplaced.isEmpty(), qPrintable(dialogs.seen().first().misplaced));
         QCOMPARE(boxesBeforeTheDialog, QStringList{seen.text});
-        QCOMPARE(dialog.parentWidget(), &shell.mainWindow());
     }
     shell.mainWindow().close();
 }
