@@ -45,6 +45,28 @@ QString decodeByTable(QByteArrayView bytes)
     return text;
 }
 
+// The name as a page holds it: HTML's markup characters as character references, so that the
+// name stays text.
+QString asPageText(QStringView name)
+{
+    QString text;
+    for (const QChar c : name) {
+        if (c == u'<')
+            text += u"&lt;";
+        else if (c == u'>')
+            text += u"&gt;";
+        else if (c == u'&')
+            text += u"&amp;";
+        else if (c == u'"')
+            text += u"&quot;";
+        else if (c == u'\'')
+            text += u"&#39;";
+        else
+            text += c;
+    }
+    return text;
+}
+
 // The placeholders, found left to right, each give way to the name; the name is not searched again.
 QString withReaderName(QStringView page, QStringView name)
 {
@@ -61,8 +83,8 @@ QString withReaderName(QStringView page, QStringView name)
 }
 
 // A placeholder that survives must overlap a name put in: lie around it (the name is part of the
-// placeholder), or begin or end inside it (the name holds its "<" or ">"); an empty name joins the
-// text on either side.
+// placeholder), or begin or end inside it; an empty name joins the text on either side. A name
+// that holds "<" or ">" goes in as references and so makes none.
 bool nameCanMakePlaceholder(const QString& name)
 {
     QString folded = name;
@@ -77,14 +99,15 @@ QString checkRendering(QByteArrayView storedPage, const QString& readerName, con
                        const QString& rendered)
 {
     const QStringView out(rendered);
-    if (!nameCanMakePlaceholder(readerName)) {
+    const QString nameText = asPageText(readerName);
+    if (!nameCanMakePlaceholder(nameText)) {
         for (qsizetype at = 0; at < out.size(); ++at) {
             if (standsAt(out, at, placeholder))
                 return QStringLiteral("a placeholder survives at %1").arg(at);
         }
     }
 
-    const QString expected = withReaderName(decodeByTable(Resources::loadedText(storedPage)), readerName);
+    const QString expected = withReaderName(decodeByTable(Resources::loadedText(storedPage)), nameText);
     if (expected.contains(addressStart))
         return {};
 

@@ -8,7 +8,8 @@ namespace kvq::fuzz {
 // What must hold of any page the renderer gives, checked without doing the substitutions again:
 //  - no placeholder survives (unless the reader's name can make one with the text around it);
 //  - apart from the addresses put in ("res://", the book's encoded path, "/"), the text is the page
-//    as loaded with the name in place of each placeholder, untouched but for the word each address
+//    as loaded with the name, as page text (its < > & " ' as character references), in place of
+//    each placeholder, untouched but for the word each address
 //    stands in front of, which is written in lower case;
 //  - no double quote followed by "im" and no picture word outside the book's path is left without
 //    its address.

@@ -122,4 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"address_before_no_picture", "<b>x</b>", "<b>res:///b/x</b>\r\n", "no picture"}),
     [](const auto& row) { return row.param.label; });
 
+// A name put in as it is typed, its markup characters left as markup.
+TEST(BrokenRendering, NamePutInAsMarkupIsCaught)
+{
+    const QString broken =
+        checkRendering("<p><KvqUser></p>", u"Аня <b>"_qs, u"/b"_qs, u"<p>Аня <b></p>\r\n"_qs);
+    EXPECT_TRUE(broken.contains(u"characters long"_qs)) << broken.toStdString();
+}
+
 } // namespace

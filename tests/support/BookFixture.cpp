@@ -3,6 +3,7 @@
 #include "BookBuilder.h"
 #include "EditionFolder.h"
 #include "PackageStream.h"
+#include "ShownText.h"
 #include "core/package/Cp1251.h"
 #include "core/platform/ShellFolders.h"
 
@@ -78,7 +79,7 @@ MessageBoxCatcher::MessageBoxCatcher() : m_timer(new QTimer)
     QObject::connect(m_timer, &QTimer::timeout, [this] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                m_texts.append(box->text());
+                m_texts.append(shownText(box->text(), box->textFormat()));
                 box->accept();
             }
         }

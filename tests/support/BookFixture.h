@@ -54,7 +54,8 @@ private:
     QString m_path;
 };
 
-// Answers every message box the shell opens, keeping their texts, while it lives.
+// Answers every message box the shell opens, keeping their texts as the reader sees them, while it
+// lives.
 class MessageBoxCatcher {
 public:
     MessageBoxCatcher();

@@ -41,8 +41,8 @@ std::optional<QChar> pathStandIn(const QString& text)
 
 } // namespace
 
-PageRenderer::PageRenderer(QString readerName, const QString& executablePath)
-    : m_readerName(std::move(readerName)), m_encodedPath(encodePath(executablePath))
+PageRenderer::PageRenderer(const QString& readerName, const QString& executablePath)
+    : m_nameText(nameAsPageText(readerName)), m_encodedPath(encodePath(executablePath))
 {
 }
 
@@ -52,8 +52,9 @@ PageRenderer::PageRenderer(QString readerName, const QString& executablePath)
 QString PageRenderer::render(QByteArrayView storedPage) const
 {
     QString text = cp1251::decode(Resources::loadedText(storedPage));
-    // The name is not searched for the placeholder again; the picture rows do look into it.
-    text = replaceReaderName(std::move(text), m_readerName);
+    // The name goes in as text. It is not searched for the placeholder again; the picture rows do
+    // look into it.
+    text = replaceReaderName(std::move(text), m_nameText);
     const std::optional<QChar> standIn = pathStandIn(text);
     const QString path = standIn ? QString(*standIn) : m_encodedPath;
     for (const PictureRow& row : pictureRows) {

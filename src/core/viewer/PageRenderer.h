@@ -5,11 +5,11 @@
 
 namespace kvq {
 
-// Turns a page as the package stores it into the text its document gets: the reader's name in place
+// Turns a page as the package stores it into the text its document gets: the reader's name, as text, in place
 // of the placeholder and every picture pointed at its resource address inside the book.
 class PageRenderer {
 public:
-    PageRenderer(QString readerName, const QString& executablePath);
+    PageRenderer(const QString& readerName, const QString& executablePath);
 
     // The page as the package stores it (Windows-1251) in, the text for its document out: cut at
     // its first NUL, every line ended by CR LF and decoded, then the substitution rows in their
@@ -23,7 +23,7 @@ public:
     static QString encodePath(const QString& executablePath);
 
 private:
-    QString m_readerName;
+    QString m_nameText; // the reader's name as page text
     QString m_encodedPath;
 };
 

@@ -16,6 +16,7 @@
 #include "shell/platform/QtAudioPlayer.h"
 #include "shell/platform/RuffleVideoPlayer.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "shell/widgets/MessageBox.h"
 #include "shell/windows/AuthorWindow.h"
 #include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MainWindow.h"
@@ -23,7 +24,6 @@
 #include "shell/windows/NotesWindow.h"
 #include "shell/windows/ReaderNameDialog.h"
 
-#include <QMessageBox>
 #include <QRandomGenerator>
 #include <QSettings>
 
@@ -50,10 +50,7 @@ struct Shell::Parts {
           lifecycle(resources, readerState, reading, platform::shellDataFolder(), random),
           attachmentCopies(platform::shellDataFolder()),
           office(lifecycle.edition(), reading, automation, attachmentCopies,
-                 {[this](const QString& text) {
-                      QMessageBox::information(&mainWindow, QApplication::applicationDisplayName(), text);
-                  },
-                  &minimiseShell}),
+                 {[this](const QString& text) { MessageBox::tell(&mainWindow, text); }, &minimiseShell}),
           mainWindow(MainWindow::Dependencies{app, lifecycle.edition(), reading, resources, readerState,
                                               lifecycle, desktop, resScheme, bookPath, office}),
           notesWindow(NotesWindow::Dependencies{app, printer}),
@@ -61,9 +58,10 @@ struct Shell::Parts {
           nameDialog(ReaderNameDialog::Dependencies{readerState, reading, app, restartBook(app)}),
           playerFiles(&package), videoPlayer(playerFiles),
           greetingWindow(GreetingWindow::Dependencies{lifecycle.edition(), app, audioPlayer, videoPlayer,
-                                                      videoPlayer.view()})
+                                                      videoPlayer.view(), &mainWindow})
     {
         mainWindow.setToolWindows({&notesWindow, &authorWindow, &nameDialog, &greetingWindow});
+        app.setMainWindow(&mainWindow);
     }
 
     Package package;

@@ -1,8 +1,7 @@
 #include "shell/app/ShellApplication.h"
 
 #include "core/platform/Error.h"
-
-#include <QMessageBox>
+#include "shell/widgets/MessageBox.h"
 
 namespace kvq {
 
@@ -17,7 +16,14 @@ bool ShellApplication::notify(QObject* receiver, QEvent* event)
 
 void ShellApplication::report(const QString& text)
 {
-    QMessageBox::critical(activeWindow(), applicationDisplayName(), text);
+    // Above the window the reader is dealing with: a modal one first (a side window, another
+    // message), then the active one, and while none is active (the start) the main window.
+    QWidget* raiser = activeModalWidget();
+    if (!raiser)
+        raiser = activeWindow();
+    if (!raiser)
+        raiser = m_mainWindow;
+    MessageBox::tell(raiser, text, QMessageBox::Critical);
 }
 
 void ShellApplication::requestTerminate()

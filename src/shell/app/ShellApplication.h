@@ -3,6 +3,7 @@
 #include "core/lifecycle/RunControl.h"
 
 #include <QApplication>
+#include <QPointer>
 
 namespace kvq {
 
@@ -15,6 +16,9 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
     void report(const QString& text) override;
+    // The window an error's message belongs to when no other window of the book is active: the
+    // main window, also during its show phase, when no window is active yet.
+    void setMainWindow(QWidget* window) { m_mainWindow = window; }
 
     void requestTerminate() override;
     bool terminateRequested() const override { return m_terminateRequested; }
@@ -24,6 +28,7 @@ public:
 private:
     bool m_terminateRequested = false;
     bool m_restartRequested = false;
+    QPointer<QWidget> m_mainWindow;
 };
 
 } // namespace kvq

@@ -10,9 +10,9 @@
 #include "shell/platform/Diagnostics.h"
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "shell/widgets/MessageBox.h"
 #include "shell/windows/MainWindow.h"
 
-#include <QMessageBox>
 #include <memory>
 
 using namespace kvq;
@@ -41,7 +41,7 @@ RunEnd runBook(int& argc, char** argv)
         shell = std::make_unique<Shell>(app, end.bookPath);
     } catch (const Error& e) {
         // A book that cannot be read at all: nothing of it is shown.
-        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), e.text());
+        MessageBox::tell(nullptr, e.text(), QMessageBox::Critical);
         return {1, false, end.bookPath};
     }
     // The main window's close ends the run, whatever side window or message box is open at the time.

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace kvq::controls {
@@ -21,6 +22,16 @@ void setTextColour(QWidget* control, const QColor& colour)
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::ButtonText, colour);
     control->setPalette(palette);
+}
+
+void setHint(QWidget* control, const QString& text)
+{
+    if (!Qt::mightBeRichText(text)) {
+        control->setToolTip(text); // shown as it is already
+        return;
+    }
+    control->setToolTip(QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
+                        QStringLiteral("</p>"));
 }
 
 QFrame* panel(QWidget* parent, const QString& name, const QColor& colour, QRect place, bool bevel)
@@ -48,7 +59,7 @@ QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& 
     button->setIcon(QIcon(picture));
     button->setIconSize(pictureSize);
     button->setGeometry(place);
-    button->setToolTip(hint);
+    setHint(button, hint);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }

@@ -26,11 +26,14 @@ void setTextColour(QWidget* control, const QColor& colour);
 QFrame* panel(QWidget* parent, const QString& name, const QColor& colour, QRect place, bool bevel = false);
 
 // A label at its design place, sized to its text; of any label class (a plain one by default).
+// Its text is shown as it is, never read as markup: labels show the edition's texts with the
+// reader's name in them.
 template <typename Label = QLabel>
 Label* label(QWidget* parent, const QString& name, const QString& text, QPoint at, const QFont& font,
              const QColor& colour)
 {
     auto* control = new Label(text, parent);
+    control->setTextFormat(Qt::PlainText);
     control->setObjectName(name);
     control->setFont(font);
     setTextColour(control, colour);
@@ -38,6 +41,11 @@ Label* label(QWidget* parent, const QString& name, const QString& text, QPoint a
     control->adjustSize();
     return control;
 }
+
+// Sets the control's hint so that it shows `text` as it is. A hint is read as markup whenever it
+// looks like some, and a hint may hold the reader's name: such a text goes in as a paragraph with
+// its characters escaped and its white space kept.
+void setHint(QWidget* control, const QString& text);
 
 // A flat button showing a picture of the given size.
 QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& picture, QSize pictureSize,

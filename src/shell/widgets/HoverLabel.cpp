@@ -6,6 +6,7 @@ namespace kvq {
 
 HoverLabel::HoverLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
+    setTextFormat(Qt::PlainText); // it shows the reader's name, which is no markup
     setMouseTracking(true);
 }
 

@@ -11,13 +11,12 @@
 #include "core/storage/Workspace.h"
 #include "shell/widgets/ControlBuilders.h"
 #include "shell/widgets/GuardedCommands.h"
+#include "shell/widgets/MessageBox.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QSlider>
 #include <QToolButton>
@@ -49,9 +48,9 @@ GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
     : ToolWindow({QStringLiteral("Мультимедийное приветствие"), QColor(222, 233, 248), QSize(423, 245), false,
                   std::nullopt},
                  deps.errors, parent),
-      m_edition(deps.edition), m_errors(deps.errors), m_audio(deps.audio), m_video(deps.video),
-      m_control(GreetingControl::kindOf(deps.edition.settings.greetingKind), deps.audio, deps.video,
-                &deps.errors)
+      m_edition(deps.edition), m_opener(deps.opener), m_errors(deps.errors), m_audio(deps.audio),
+      m_video(deps.video), m_control(GreetingControl::kindOf(deps.edition.settings.greetingKind), deps.audio,
+                                     deps.video, &deps.errors)
 {
     m_panel = controls::panel(client(), QStringLiteral("Panel1"), Qt::white, client()->rect());
     m_titleStrip = controls::panel(m_panel, QStringLiteral("Panel2"), QColor(47, 111, 208),
@@ -145,7 +144,8 @@ bool GreetingWindow::extractGreeting(const QString& stream, const QString& missi
     }
     // The close phase's folder steps. The folder still holds the book's storage, so it stays.
     removeWorkspaceFolder(m_edition.workspace);
-    QMessageBox::information(this, QApplication::applicationDisplayName(), missingMessage);
+    // The window is not shown yet: the message stands above the window it was opened from.
+    MessageBox::tell(isVisible() ? this : m_opener, missingMessage);
     closeWindow();
     return false;
 }

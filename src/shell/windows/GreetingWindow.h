@@ -28,6 +28,9 @@ public:
         VideoPlayer& video;
         // The video player's picture; the window places it, sizes it and shows or hides it.
         QWidget* videoView;
+        // The window the greeting is opened from: a message raised before the greeting shows (its
+        // file not found) stands on it.
+        QWidget* opener = nullptr;
     };
     explicit GreetingWindow(const Dependencies& deps, QWidget* parent = nullptr);
 
@@ -67,6 +70,7 @@ private:
     void closeWindow();
 
     const Edition& m_edition;
+    QWidget* m_opener;
     ErrorReporter& m_errors;
     AudioPlayer& m_audio;
     VideoPlayer& m_video;

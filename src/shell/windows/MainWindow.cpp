@@ -14,6 +14,7 @@
 #include "shell/widgets/GuardedCommands.h"
 #include "shell/widgets/HoverLabel.h"
 #include "shell/widgets/LogoImage.h"
+#include "shell/widgets/MessageBox.h"
 #include "shell/widgets/PageMenu.h"
 #include "shell/windows/AuthorWindow.h"
 #include "shell/windows/GreetingWindow.h"
@@ -26,7 +27,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
@@ -126,7 +126,7 @@ void MainWindow::buildControls()
     m_logo = new LogoImage(m_bottomPanel);
     m_logo->setObjectName(QStringLiteral("logoimage"));
     m_logo->setGeometry(848, 32, 97, 57);
-    m_logo->setToolTip(QStringLiteral("На сайт Kavquill"));
+    controls::setHint(m_logo, QStringLiteral("На сайт Kavquill"));
     if (QFile logo(QStringLiteral(":/pictures/logo.jpg")); logo.open(QIODevice::ReadOnly))
         m_logo->setJpeg(logo.readAll());
 
@@ -242,7 +242,7 @@ QString MainWindow::resourceAddress(const QString& name) const
 
 void MainWindow::showMessage(const QString& text)
 {
-    QMessageBox::information(this, QApplication::applicationDisplayName(), text);
+    MessageBox::tell(this, text);
 }
 
 // Back and forward, find and zoom: the page menu's steps, keys, the mouse's side buttons, Ctrl+wheel.
@@ -309,7 +309,7 @@ void MainWindow::showReaderName(const QString& name)
 
 void MainWindow::showBrowserHint(const QString& hint)
 {
-    m_webButton->setToolTip(hint);
+    controls::setHint(m_webButton, hint);
 }
 
 void MainWindow::showAdvert(const AdvertBlock& advert)
@@ -528,7 +528,7 @@ void MainWindow::showBrowserOrRestart()
     if (!m_browserMode) {
         m_view->navigate(m_deps.edition.settings.browserLink);
         m_browserMode = true;
-        m_webButton->setToolTip(QStringLiteral("скрыть браузер"));
+        controls::setHint(m_webButton, QStringLiteral("скрыть браузер"));
         return;
     }
     // The new run starts once this one has closed and its page engine is gone.

@@ -6,13 +6,11 @@
 #include "shell/platform/PlainTextPrinter.h"
 #include "shell/widgets/ControlBuilders.h"
 #include "shell/widgets/GuardedCommands.h"
-#include "shell/widgets/Question.h"
+#include "shell/widgets/MessageBox.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -93,7 +91,7 @@ void NotesWindow::saveAndClose()
 
 void NotesWindow::leaveUnsaved()
 {
-    if (lines() != m_savedLines && !askYesNo(this, LeaveUnsavedQuestion))
+    if (lines() != m_savedLines && !MessageBox::ask(this, LeaveUnsavedQuestion))
         return;
     close();
 }
@@ -117,8 +115,7 @@ void NotesWindow::printNotes()
 void NotesWindow::printLines(const QStringList& lines)
 {
     if (!m_deps.printer.print(lines, QStringLiteral("Заметки")))
-        QMessageBox::critical(this, QApplication::applicationDisplayName(),
-                              QStringLiteral("Ошибка в печати"));
+        MessageBox::tell(this, QStringLiteral("Ошибка в печати"), QMessageBox::Critical);
 }
 
 } // namespace kvq

@@ -1,0 +1,84 @@
+#include "XStacking.h"
+
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace kvq::test {
+
+struct XStacking::Connection {
+    xcb_connection_t* xcb = nullptr;
+    xcb_window_t root = 0;
+};
+
+XStacking::XStacking() : m_connection(new Connection)
+{
+    m_connection->xcb = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(m_connection->xcb) == 0)
+        m_connection->root = xcb_setup_roots_iterator(xcb_get_setup(m_connection->xcb)).data->root;
+}
+
+XStacking::~XStacking()
+{
+    xcb_disconnect(m_connection->xcb);
+    delete m_connection;
+}
+
+namespace {
+
+// The X window of a shown top-level widget, or 0.
+xcb_window_t windowOf(const QWidget* widget)
+{
+    const QWindow* handle = widget ? widget->windowHandle() : nullptr;
+    return handle ? xcb_window_t(handle->winId()) : 0;
+}
+
+bool viewable(xcb_connection_t* xcb, xcb_window_t window)
+{
+    xcb_get_window_attributes_reply_t* reply =
+        xcb_get_window_attributes_reply(xcb, xcb_get_window_attributes(xcb, window), nullptr);
+    const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return result;
+}
+
+} // namespace
+
+QString XStacking::above(const QWidget* upper, const QWidget* lower) const
+{
+    xcb_connection_t* xcb = m_connection->xcb;
+    if (!m_connection->root)
+        return QStringLiteral("no X display");
+    const xcb_window_t top = windowOf(upper);
+    const xcb_window_t bottom = windowOf(lower);
+    if (!top || !viewable(xcb, top))
+        return QStringLiteral("the upper window is not on the screen");
+    if (!bottom || !viewable(xcb, bottom))
+        return {};
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(xcb, xcb_query_tree(xcb, m_connection->root), nullptr);
+    if (!tree)
+        return QStringLiteral("the root window's children cannot be read");
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int count = xcb_query_tree_children_length(tree);
+    int topAt = -1;
+    int bottomAt = -1;
+    for (int i = 0; i < count; ++i) { // bottom first
+        if (children[i] == top)
+            topAt = i;
+        if (children[i] == bottom)
+            bottomAt = i;
+    }
+    std::free(tree);
+    if (topAt < 0 || bottomAt < 0)
+        return QStringLiteral("a window is not a child of the root (a window manager framed it?)");
+    if (topAt < bottomAt)
+        return QStringLiteral("stacked under the other window (%1 of %2, the other %3)")
+            .arg(topAt)
+            .arg(count)
+            .arg(bottomAt);
+    return {};
+}
+
+} // namespace kvq::test
