@@ -334,8 +334,9 @@ QString BookEndTest::buildBook(const QString& editionPath, const QString& name)
 {
     const QString book = m_dir.filePath(name);
     const kvq::builder::EditionFolder folder = kvq::builder::EditionFolder::scan(editionPath);
-    kvq::builder::BookBuilder(folder, kvq::builder::readEditionId(folder))
-        .writeBook(QStringLiteral(KVQ_SHELL_PATH), book);
+    kvq::builder::BookBuilder builder(folder, kvq::builder::readEditionId(folder));
+    builder.setPlayerFolder(kvq::test::BookFixture::defaultPlayerFolder());
+    builder.writeBook(QStringLiteral(KVQ_SHELL_PATH), book);
     if (!QFileInfo(book).isExecutable())
         qFatal("the book %s was not built", qPrintable(name));
     m_books << book;

@@ -138,6 +138,12 @@ void QuietRunTest::startPageAndClose()
         QFAIL(qPrintable(QStringLiteral("the book ended early\n") +
                          QString::fromUtf8(book.readAllStandardError())));
     QCOMPARE(workspaces().size(), 1);
+    // The page's load is logged when the engine reports it, which may come after the page shows:
+    // with the debug output on, wait for it before closing, so that a prompt close cannot cut it off.
+    QByteArray err;
+    if (console == Console::DebugOn)
+        QTRY_VERIFY2_WITH_TIMEOUT((err += book.readAllStandardError()).contains("\nkvq.web: "),
+                                  "the page's load was not logged", StartTimeoutMs);
 
     // The reader presses the close button at the right of the title bar.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -152,7 +158,7 @@ void QuietRunTest::startPageAndClose()
     QVERIFY(workspaces().isEmpty());
 
     const QByteArray out = book.readAllStandardOutput();
-    const QByteArray err = book.readAllStandardError();
+    err += book.readAllStandardError();
     const QString printed =
         QStringLiteral("stdout:\n%1\nstderr:\n%2").arg(QString::fromUtf8(out), QString::fromUtf8(err));
     switch (console) {
