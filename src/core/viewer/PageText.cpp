@@ -29,23 +29,6 @@ bool isAsciiAlnum(char16_t c)
     return isAsciiLetter(c) || (c >= u'0' && c <= u'9');
 }
 
-bool isWhite(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == 0x00A0;
-}
-
-// Whether s[at..] begins with `word` (ASCII, lower case), letter case aside.
-bool startsWith(const char16_t* s, qsizetype n, qsizetype at, std::u16string_view word)
-{
-    if (n - at < qsizetype(word.size()))
-        return false;
-    for (std::size_t k = 0; k < word.size(); ++k) {
-        if (lowerAscii(s[at + qsizetype(k)]) != word[k])
-            return false;
-    }
-    return true;
-}
-
 // The elements whose content the reader does not see as page text.
 constexpr std::u16string_view hiddenContent[] = {u"script", u"style", u"title", u"noscript"};
 
@@ -100,31 +83,45 @@ const NamedReference* findReference(std::u16string_view name)
     return found != end && found->name == name ? found : nullptr;
 }
 
-// The page with the reader's name in place of each placeholder, as the renderer puts it in first.
-void decodeWithName(QByteArrayView stored, QStringView name, std::u16string& out)
+bool isPlaceholderAt(const unsigned char* p, qsizetype i, qsizetype end)
 {
-    qsizetype end = stored.indexOf('\0');
-    if (end < 0)
-        end = stored.size();
     static constexpr char placeholder[] = "<kvquser>";
-    out.clear();
-    out.reserve(std::size_t(end) + 16);
-    const auto* p = reinterpret_cast<const unsigned char*>(stored.data());
-    for (qsizetype i = 0; i < end; ++i) {
-        const unsigned char b = p[i];
-        if (b == '<' && end - i >= 9) {
-            // ASCII letters alone fold to the placeholder's; '<' and '>' are kept by the OR.
-            bool match = true;
-            for (int k = 1; k < 9 && match; ++k)
-                match = (p[i + k] | 0x20) == static_cast<unsigned char>(placeholder[k]);
-            if (match) {
-                out.append(reinterpret_cast<const char16_t*>(name.utf16()), std::size_t(name.size()));
-                i += 8;
-                continue;
-            }
-        }
-        out.push_back(cp1251::toUnicode(b));
+    if (end - i < 9 || p[i] != '<')
+        return false;
+    // ASCII letters alone fold to the placeholder's; '<' and '>' are kept by the OR.
+    for (int k = 1; k < 9; ++k) {
+        if ((p[i + k] | 0x20) != static_cast<unsigned char>(placeholder[k]))
+            return false;
     }
+    return true;
+}
+
+// The page with the reader's name in place of each placeholder, as the renderer puts it in first.
+void decodeWithName(QByteArrayView page, QStringView name, std::u16string& out)
+{
+    out.clear();
+    out.reserve(std::size_t(page.size()) + 16);
+    const auto* p = reinterpret_cast<const unsigned char*>(page.data());
+    for (qsizetype i = 0; i < page.size(); ++i) {
+        if (p[i] == '<' && isPlaceholderAt(p, i, page.size())) {
+            out.append(reinterpret_cast<const char16_t*>(name.utf16()), std::size_t(name.size()));
+            i += 8;
+            continue;
+        }
+        out.push_back(cp1251::toUnicode(p[i]));
+    }
+}
+
+// A name that can be put in while the page is walked, without being written into the page first:
+// letters outside ASCII, digits and spaces can neither make nor break markup, a character reference
+// or a word of the renderer's picture rows.
+bool putInWhileWalking(QStringView name)
+{
+    if (name.isEmpty())
+        return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c == u' ' || (c.isLetterOrNumber() && !isAsciiLetter(c.unicode()));
+    });
 }
 
 // Thrown (and caught in extract) when a picture row of the renderer would change text the reader
@@ -133,11 +130,14 @@ struct VisibleRewrite {};
 
 constexpr std::u16string_view pictureWords[] = {u"mainpic", u"navfonpic", u"topfon", u"navpic"};
 
-// Walks the markup and hands every shown character to the sink, white space run together.
-template <class Sink> class Walker {
+// Walks the markup and hands every shown character to the sink, white space run together. The
+// page is either its stored bytes (Windows-1251, the name put in where the placeholder stands) or
+// UTF-16 text that holds the name already. Bytes below 0x80 are ASCII, and Windows-1251 keeps the
+// no-break space and the soft hyphen at their Unicode values, so the markup is read alike in both.
+template <class Unit, class Sink> class Walker {
 public:
-    Walker(const char16_t* s, qsizetype n, Sink& sink, bool watchPictureRows)
-        : m_s(s), m_n(n), m_sink(sink), m_watch(watchPictureRows)
+    Walker(const Unit* s, qsizetype n, Sink& sink, bool watchPictureRows, QStringView name = {})
+        : m_s(s), m_n(n), m_sink(sink), m_watch(watchPictureRows), m_name(name)
     {
     }
 
@@ -145,12 +145,16 @@ public:
     {
         qsizetype i = 0;
         while (i < m_n) {
-            if (m_s[i] == u'<' && startsMarkup(i)) {
+            if (m_s[i] == '<' && putName(i)) {
+                i += 9;
+                continue;
+            }
+            if (m_s[i] == '<' && startsMarkup(i)) {
                 i = markup(i, title);
                 continue;
             }
             qsizetype j = i + 1;
-            while (j < m_n && !(m_s[j] == u'<' && startsMarkup(j)))
+            while (j < m_n && !(m_s[j] == '<' && startsMarkup(j)))
                 ++j;
             text(i, j);
             i = j;
@@ -161,10 +165,19 @@ public:
     void text(qsizetype from, qsizetype to)
     {
         for (qsizetype i = from; i < to;) {
-            const char16_t c = m_s[i];
+            const Unit c = m_s[i];
+            if (c >= 0x80) { // neither markup nor a picture row: the bulk of a Russian page
+                shown(c);
+                ++i;
+                continue;
+            }
             if (m_watch)
                 watch(i, to);
-            if (c == u'&') {
+            if (c == '<' && putName(i)) {
+                i += 9;
+                continue;
+            }
+            if (c == '&') {
                 char16_t decoded = 0;
                 const qsizetype next = reference(i, to, decoded);
                 if (next > i) {
@@ -172,7 +185,7 @@ public:
                         for (qsizetype k = i + 1; k < next; ++k)
                             watch(k, to);
                     }
-                    shown(decoded);
+                    shownChar(decoded);
                     i = next;
                     continue;
                 }
@@ -183,68 +196,109 @@ public:
     }
 
 private:
-    void shown(char16_t c)
+    static bool isWhiteUnit(char32_t c)
     {
-        if (isWhite(c)) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0xA0;
+    }
+
+    template <class C> bool blankOrHidden(C c)
+    {
+        if (isWhiteUnit(char32_t(c))) {
             m_space = true;
-            return;
+            return true;
         }
-        if (c == 0x00AD) // a soft hyphen shows only where a line breaks
-            return;
+        if (char32_t(c) == 0xAD) // a soft hyphen shows only where a line breaks
+            return true;
         if (m_space && m_any)
             m_sink.put(u' ');
         m_space = false;
         m_any = true;
-        m_sink.put(c);
+        return false;
     }
 
-    void part() { m_space = true; }
+    void shown(Unit c)
+    {
+        if (!blankOrHidden(c))
+            m_sink.putUnit(c);
+    }
+
+    void shownChar(char16_t c)
+    {
+        if (!blankOrHidden(c))
+            m_sink.put(c);
+    }
+
+    // The reader's name where the placeholder stands in the stored bytes.
+    bool putName(qsizetype i)
+    {
+        if constexpr (sizeof(Unit) != 1) {
+            return false;
+        } else {
+            if (!isPlaceholderAt(m_s, i, m_n))
+                return false;
+            for (QChar c : m_name)
+                shownChar(c.unicode());
+            return true;
+        }
+    }
 
     // The renderer's picture rows rewrite a double quote followed by "im" and the named pictures
     // wherever they stand; in shown text that changes what the reader sees.
     void watch(qsizetype i, qsizetype to)
     {
-        const char16_t l = lowerAscii(m_s[i]);
-        if (l == u'"' && startsWith(m_s, to, i + 1, u"im"))
+        const char16_t l = lowerAscii(char16_t(m_s[i]));
+        if (l == u'"' && startsWith(i + 1, to, u"im"))
             throw VisibleRewrite{};
         if (l == u'm' || l == u'n' || l == u't') {
             for (std::u16string_view word : pictureWords) {
-                if (startsWith(m_s, to, i, word))
+                if (startsWith(i, to, word))
                     throw VisibleRewrite{};
             }
         }
+    }
+
+    // Whether the page at `at` begins with `word` (ASCII, lower case), letter case aside.
+    bool startsWith(qsizetype at, qsizetype end, std::u16string_view word) const
+    {
+        if (end - at < qsizetype(word.size()))
+            return false;
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            if (lowerAscii(char16_t(m_s[at + qsizetype(k)])) != word[k])
+                return false;
+        }
+        return true;
     }
 
     bool startsMarkup(qsizetype i) const
     {
         if (i + 1 >= m_n)
             return false;
-        const char16_t next = m_s[i + 1];
+        const char16_t next = char16_t(m_s[i + 1]);
         return isAsciiLetter(next) || next == u'/' || next == u'!' || next == u'?';
     }
 
     // Markup from the '<' at i; returns where the text goes on.
     qsizetype markup(qsizetype i, QString* title)
     {
-        if (startsWith(m_s, m_n, i + 1, u"!--")) {
-            if (startsWith(m_s, m_n, i + 4, u">"))
+        if (startsWith(i + 1, m_n, u"!--")) {
+            if (startsWith(i + 4, m_n, u">"))
                 return i + 5;
-            if (startsWith(m_s, m_n, i + 4, u"->"))
+            if (startsWith(i + 4, m_n, u"->"))
                 return i + 6;
             for (qsizetype k = i + 4; k + 2 < m_n; ++k) {
-                if (m_s[k] == u'-' && m_s[k + 1] == u'-' && m_s[k + 2] == u'>')
+                if (m_s[k] == '-' && m_s[k + 1] == '-' && m_s[k + 2] == '>')
                     return k + 3;
             }
             return m_n; // a comment left open hides the rest of the page
         }
-        const bool closing = m_s[i + 1] == u'/';
+        const bool closing = m_s[i + 1] == '/';
         qsizetype k = i + (closing ? 2 : 1);
         std::u16string name;
-        while (k < m_n && isAsciiAlnum(m_s[k]) && name.size() < 12)
-            name.push_back(lowerAscii(m_s[k++]));
+        while (k < m_n && isAsciiAlnum(char16_t(m_s[k])) && name.size() < 12)
+            name.push_back(lowerAscii(char16_t(m_s[k++])));
         const qsizetype end = tagEnd(k);
         if (among(name, blockElements))
-            part();
+            m_space = true;
         if (closing || !among(name, hiddenContent))
             return end;
         // Hidden content runs to the element's end tag; a title is kept aside.
@@ -259,10 +313,10 @@ private:
     {
         bool valueNext = false;
         while (k < m_n) {
-            const char16_t c = m_s[k];
-            if (c == u'>')
+            const Unit c = m_s[k];
+            if (c == '>')
                 return k + 1;
-            if ((c == u'"' || c == u'\'') && valueNext) {
+            if ((c == '"' || c == '\'') && valueNext) {
                 ++k;
                 while (k < m_n && m_s[k] != c)
                     ++k;
@@ -270,9 +324,9 @@ private:
                 valueNext = false;
                 continue;
             }
-            if (c == u'=')
+            if (c == '=')
                 valueNext = true;
-            else if (!isWhite(c))
+            else if (!isWhiteUnit(char32_t(c)))
                 valueNext = false;
             ++k;
         }
@@ -282,10 +336,10 @@ private:
     // Where "</name" begins at or after k (the end of the page when it never comes).
     qsizetype endTag(qsizetype k, std::u16string_view name) const
     {
+        const qsizetype after = 2 + qsizetype(name.size());
         for (; k + 1 < m_n; ++k) {
-            if (m_s[k] == u'<' && m_s[k + 1] == u'/' && startsWith(m_s, m_n, k + 2, name) &&
-                !isAsciiAlnum(k + 2 + qsizetype(name.size()) < m_n ? m_s[k + 2 + qsizetype(name.size())]
-                                                                   : u' '))
+            if (m_s[k] == '<' && m_s[k + 1] == '/' && startsWith(k + 2, m_n, name) &&
+                !(k + after < m_n && isAsciiAlnum(char16_t(m_s[k + after]))))
                 return k;
         }
         return m_n;
@@ -297,15 +351,15 @@ private:
     qsizetype reference(qsizetype i, qsizetype to, char16_t& decoded) const
     {
         qsizetype k = i + 1;
-        if (k < to && m_s[k] == u'#') {
+        if (k < to && m_s[k] == '#') {
             ++k;
-            const bool hex = k < to && lowerAscii(m_s[k]) == u'x';
+            const bool hex = k < to && lowerAscii(char16_t(m_s[k])) == u'x';
             if (hex)
                 ++k;
             const qsizetype digitsFrom = k;
             char32_t value = 0;
             while (k < to) {
-                const char16_t c = lowerAscii(m_s[k]);
+                const char16_t c = lowerAscii(char16_t(m_s[k]));
                 int digit = -1;
                 if (c >= u'0' && c <= u'9')
                     digit = c - u'0';
@@ -318,7 +372,7 @@ private:
             }
             if (k == digitsFrom)
                 return i;
-            if (k < to && m_s[k] == u';')
+            if (k < to && m_s[k] == ';')
                 ++k;
             // Outside the first plane a character takes two units; the search keeps to one a
             // character, so such a one stands as the replacement character, as a broken one does.
@@ -327,44 +381,123 @@ private:
                           : char16_t(value);
             return k;
         }
-        while (k < to && isAsciiAlnum(m_s[k]) && k - i <= 8)
-            ++k;
-        const std::u16string_view name(m_s + i + 1, std::size_t(k - i - 1));
+        std::u16string name;
+        while (k < to && isAsciiAlnum(char16_t(m_s[k])) && name.size() <= 8)
+            name.push_back(char16_t(m_s[k++]));
         const NamedReference* found = findReference(name);
         if (!found)
             return i;
-        if (k < to && m_s[k] == u';') {
+        if (k < to && m_s[k] == ';') {
             decoded = found->character;
             return k + 1;
         }
-        if (!among(name, legacyReferences))
+        if (!among(std::u16string_view(name), legacyReferences))
             return i;
         decoded = found->character;
         return k;
     }
 
-    const char16_t* m_s;
+    const Unit* m_s;
     qsizetype m_n;
     Sink& m_sink;
     bool m_watch;
+    QStringView m_name;
     bool m_space = false;
     bool m_any = false;
 };
 
 struct ShownSink {
     QString* out;
+    void putUnit(unsigned char b) { out->append(QChar(cp1251::toUnicode(b))); }
+    void putUnit(char16_t c) { out->append(QChar(c)); }
     void put(char16_t c) { out->append(QChar(c)); }
     void clear() { out->clear(); }
 };
 
-template <class Sink> QString Walker<Sink>::titleText(qsizetype from, qsizetype to) const
+template <class Unit, class Sink> QString Walker<Unit, Sink>::titleText(qsizetype from, qsizetype to) const
 {
     QString title;
     ShownSink sink{&title};
-    Walker<ShownSink> inner(m_s, m_n, sink, m_watch);
+    Walker<Unit, ShownSink> inner(m_s, m_n, sink, m_watch, m_name);
     inner.text(from, to);
     return title;
 }
+
+// Folded characters, one byte each while they have one; at the first that has none, everything
+// so far moves to UTF-16.
+class FoldedSink {
+public:
+    explicit FoldedSink(PageText::Folded* out, qsizetype expected) : m_out(out)
+    {
+        m_out->narrow.resize(std::max<qsizetype>(expected, 16));
+        m_next = m_out->narrow.data();
+        m_end = m_next + m_out->narrow.size();
+    }
+    ~FoldedSink() = default;
+
+    // A page byte: its folded byte straight from a table of 256.
+    void putUnit(unsigned char b)
+    {
+        const unsigned char folded = PageText::foldedByte(b);
+        if (folded && !m_out->isWide)
+            putNarrow(char(folded));
+        else
+            put(cp1251::toUnicode(b));
+    }
+    void putUnit(char16_t c) { put(c); }
+
+    void put(char16_t c)
+    {
+        const char16_t folded = search::fold(c);
+        if (!m_out->isWide) {
+            if (const unsigned char b = PageText::narrowByte(folded)) {
+                putNarrow(char(b));
+                return;
+            }
+            widen();
+        }
+        m_out->wide.append(QChar(folded));
+    }
+
+    void clear()
+    {
+        *m_out = PageText::Folded();
+        m_out->narrow.resize(16);
+        m_next = m_out->narrow.data();
+        m_end = m_next + m_out->narrow.size();
+    }
+
+    // The narrow form cut to what was written.
+    void finish()
+    {
+        if (!m_out->isWide)
+            m_out->narrow.truncate(m_next - m_out->narrow.constData());
+    }
+
+private:
+    void putNarrow(char b)
+    {
+        if (m_next == m_end) {
+            const qsizetype used = m_next - m_out->narrow.constData();
+            m_out->narrow.resize(used * 2);
+            m_next = m_out->narrow.data() + used;
+            m_end = m_out->narrow.data() + m_out->narrow.size();
+        }
+        *m_next++ = b;
+    }
+
+    void widen()
+    {
+        finish();
+        m_out->wide = cp1251::decode(m_out->narrow);
+        m_out->narrow = QByteArray();
+        m_out->isWide = true;
+    }
+
+    PageText::Folded* m_out;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+};
 
 std::unique_ptr<std::array<unsigned char, 0x10000>> makeNarrowTable()
 {
@@ -374,27 +507,6 @@ std::unique_ptr<std::array<unsigned char, 0x10000>> makeNarrowTable()
         (*table)[cp1251::toUnicode(static_cast<unsigned char>(b))] = static_cast<unsigned char>(b);
     return table;
 }
-
-// Folded characters, one byte each while they have one; at the first that has none, everything
-// so far moves to UTF-16.
-struct FoldedSink {
-    PageText::Folded* out;
-    void put(char16_t c)
-    {
-        const char16_t folded = search::fold(c);
-        if (!out->isWide) {
-            if (const unsigned char b = PageText::narrowByte(folded)) {
-                out->narrow.append(char(b));
-                return;
-            }
-            out->wide = cp1251::decode(out->narrow);
-            out->narrow = QByteArray();
-            out->isWide = true;
-        }
-        out->wide.append(QChar(folded));
-    }
-    void clear() { *out = PageText::Folded(); }
-};
 
 } // namespace
 
@@ -409,15 +521,34 @@ unsigned char PageText::narrowByte(char16_t folded)
     return (*table)[folded];
 }
 
+unsigned char PageText::foldedByte(unsigned char pageByte)
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[std::size_t(b)] = narrowByte(search::fold(cp1251::toUnicode(static_cast<unsigned char>(b))));
+        return t;
+    }();
+    return table[pageByte];
+}
+
 template <class Sink> void PageText::extract(QByteArrayView storedPage, Sink& sink, QString* title) const
 {
-    thread_local std::u16string page;
-    decodeWithName(storedPage, m_readerName, page);
+    const qsizetype nul = storedPage.indexOf('\0');
+    const QByteArrayView page = nul >= 0 ? storedPage.first(nul) : storedPage;
     // Pictures are named in attributes, which the reader does not see; a page whose shown text a
     // picture row does touch is walked again as the renderer writes it.
     try {
-        Walker<Sink> walker(page.data(), qsizetype(page.size()), sink, true);
-        walker.run(title);
+        if (putInWhileWalking(m_readerName)) {
+            Walker<unsigned char, Sink> walker(reinterpret_cast<const unsigned char*>(page.data()),
+                                               page.size(), sink, true, m_readerName);
+            walker.run(title);
+        } else {
+            thread_local std::u16string decoded;
+            decodeWithName(page, m_readerName, decoded);
+            Walker<char16_t, Sink> walker(decoded.data(), qsizetype(decoded.size()), sink, true);
+            walker.run(title);
+        }
         return;
     } catch (const VisibleRewrite&) {
     }
@@ -425,7 +556,8 @@ template <class Sink> void PageText::extract(QByteArrayView storedPage, Sink& si
     if (title)
         title->clear();
     const QString rendered = m_renderer.render(storedPage);
-    Walker<Sink> walker(reinterpret_cast<const char16_t*>(rendered.utf16()), rendered.size(), sink, false);
+    Walker<char16_t, Sink> walker(reinterpret_cast<const char16_t*>(rendered.utf16()), rendered.size(), sink,
+                                  false);
     walker.run(title);
 }
 
@@ -440,9 +572,10 @@ PageText::Shown PageText::shown(QByteArrayView storedPage) const
 PageText::Folded PageText::folded(QByteArrayView storedPage) const
 {
     Folded result;
-    FoldedSink sink{&result};
+    FoldedSink sink(&result, storedPage.size());
     QString title;
     extract(storedPage, sink, &title);
+    sink.finish();
     result.title = title;
     return result;
 }

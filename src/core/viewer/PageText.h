@@ -39,6 +39,8 @@ public:
 
     // The byte a folded character is kept as in the narrow form, 0 when it has none.
     static unsigned char narrowByte(char16_t folded);
+    // The narrow form's byte for a page's byte, 0 when its folded character has none.
+    static unsigned char foldedByte(unsigned char pageByte);
 
 private:
     template <class Sink> void extract(QByteArrayView storedPage, Sink& sink, QString* title) const;
