@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     // First: the engine and the audio back end read their settings when they start.
     platform::setUpDiagnostics();
     platform::prepareWebEngine();
+    platform::registerFontFaces(platform::shellDataFolder());
     ResSchemeHandler::registerSchemes();
     ShellApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Kavquill Book"));
