@@ -1,5 +1,6 @@
 #include "shell/widgets/ControlBuilders.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -21,6 +22,14 @@ void setTextColour(QWidget* control, const QColor& colour)
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::ButtonText, colour);
     control->setPalette(palette);
+}
+
+void showElided(QLabel* label, const QString& text, int width)
+{
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, width);
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
+    label->adjustSize();
 }
 
 QFrame* panel(QWidget* parent, const QString& name, const QColor& colour, QRect place, bool bevel)
