@@ -1,0 +1,37 @@
+#include "shell/web/PageHitFinder.h"
+
+#include "core/state/ReadingState.h"
+#include "shell/web/WebViewAdapter.h"
+
+#include <QWebEnginePage>
+
+namespace kvq {
+
+PageHitFinder::PageHitFinder(WebViewAdapter& view, const ReadingState& reading, QObject* parent)
+    : QObject(parent), m_view(view), m_reading(reading)
+{
+    connect(m_view.page(), &QWebEnginePage::loadFinished, this, &PageHitFinder::loaded);
+}
+
+void PageHitFinder::show(const QString& page, const QString& hitText, int sameTextBefore)
+{
+    m_hitText = hitText;
+    m_steps = sameTextBefore + 1;
+    // A relative link, as the pages write them; the navigation handler renders the page now and
+    // reports a page it cannot show itself.
+    m_view.navigate(QStringLiteral("about:blank") + page.toLower());
+    m_waiting = m_reading.bookmarkPage().compare(page, Qt::CaseInsensitive) == 0;
+}
+
+void PageHitFinder::loaded()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    QWebEnginePage* page = m_view.page();
+    // Each find of the same text goes on to its next place.
+    for (int i = 0; i < m_steps; ++i)
+        page->findText(m_hitText);
+}
+
+} // namespace kvq
