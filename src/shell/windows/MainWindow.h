@@ -29,6 +29,11 @@ class AuthorWindow;
 class ReaderNameDialog;
 class GreetingWindow;
 class WebViewAdapter;
+class SearchPanel;
+class PageHitFinder;
+namespace platform {
+class PagePrinter;
+}
 
 // The main window: the book's pages in the web view, framed by the title bar, the advert bar and
 // the left button bar. It wires controls to the shell's logic; the logic lives elsewhere.
@@ -85,6 +90,9 @@ public:
     void showBrowserOrRestart();
     void openWord();
     void openExcel();
+    void openSearch();
+    void printPage();
+    void savePageAsPdf();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -150,6 +158,12 @@ private:
     QAction* m_notesAction = nullptr;
     QAction* m_copyToNotesAction = nullptr;
     QAction* m_bookmarkAction = nullptr;
+    QAction* m_printPageAction = nullptr;
+    QAction* m_savePdfAction = nullptr;
+    QAction* m_searchAction = nullptr;
+    SearchPanel* m_searchPanel = nullptr; // made when the reader first searches
+    PageHitFinder* m_hitFinder = nullptr;
+    platform::PagePrinter* m_pagePrinter = nullptr;
 };
 
 } // namespace kvq
