@@ -11,9 +11,9 @@ void prepareWebEngine();
 // (with the fonts of the Windows compatibility layer) lies in a folder the font configuration does
 // not scan. A configuration of the shell's own, the system's with that face added, is written into
 // `folder` and named to the font configuration by its variable, so that the windows and the web
-// engine (which reads the font configuration itself) both draw Tahoma where it is asked for, and
-// Tahoma where Verdana or MS Sans Serif is asked for and missing. A configuration named by hand is
-// kept and taken in. Returns the face's folder, empty when there is none (or nowhere to write):
+// engine (which takes its faces from the font configuration itself) both draw Tahoma where it is
+// asked for, and Tahoma where Verdana or MS Sans Serif is asked for and missing. A configuration
+// named by hand is kept and taken in. Returns the face's folder, empty when there is none (or nowhere to write):
 // then nothing changes and DejaVu Sans stands in.
 QString registerFontFaces(const QString& folder);
 
