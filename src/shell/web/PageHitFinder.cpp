@@ -3,6 +3,7 @@
 #include "core/state/ReadingState.h"
 #include "shell/web/WebViewAdapter.h"
 
+#include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 
 namespace kvq {
@@ -19,7 +20,7 @@ void PageHitFinder::show(const QString& page, const QString& hitText, int sameTe
     m_steps = sameTextBefore + 1;
     // A relative link, as the pages write them; the navigation handler renders the page now and
     // reports a page it cannot show itself.
-    m_view.navigate(QStringLiteral("about:blank") + page.toLower());
+    m_view.navigate(QStringLiteral("about:blank") + page);
     m_waiting = m_reading.bookmarkPage().compare(page, Qt::CaseInsensitive) == 0;
 }
 
@@ -28,10 +29,19 @@ void PageHitFinder::loaded()
     if (!m_waiting)
         return;
     m_waiting = false;
-    QWebEnginePage* page = m_view.page();
-    // Each find of the same text goes on to its next place.
-    for (int i = 0; i < m_steps; ++i)
-        page->findText(m_hitText);
+    step();
+}
+
+// Each find of the same text goes on to its next place; the next is asked for once the engine has
+// answered the one before (a find asked for while another runs starts over).
+void PageHitFinder::step()
+{
+    if (m_steps <= 0)
+        return;
+    --m_steps;
+    m_view.page()->findText(m_hitText, {}, [this](const QWebEngineFindTextResult&) {
+        QMetaObject::invokeMethod(this, &PageHitFinder::step, Qt::QueuedConnection);
+    });
 }
 
 } // namespace kvq

@@ -20,6 +20,7 @@ public:
 
 private:
     void loaded();
+    void step();
 
     WebViewAdapter& m_view;
     const ReadingState& m_reading;

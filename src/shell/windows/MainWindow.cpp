@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -602,7 +603,9 @@ void MainWindow::savePageAsPdf()
     QString name =
         m_view->page()->title().isEmpty() ? m_deps.edition.settings.title : m_view->page()->title();
     name.replace(u'/', u'-');
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить страницу в PDF"),
                                                 QDir(folder).filePath(name + QStringLiteral(".pdf")),
                                                 QStringLiteral("PDF (*.pdf)"));
