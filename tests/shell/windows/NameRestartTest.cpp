@@ -222,7 +222,10 @@ void NameRestartTest::savingRestartsTheBookWithTheNewName()
     // This run: the name is stored as typed and shown; it ends without its close phase.
     QCOMPARE(stored("Name/Value").toString(), NewName);
     QCOMPARE(m_shell->reading().readerName(), NewName);
-    QCOMPARE(m_shell->mainWindow().findChild<QLabel*>(QStringLiteral("userlabel"))->text(), NewName);
+    // A name too long for the label is cut there and shown whole in its hint.
+    const QLabel* nameLabel = m_shell->mainWindow().findChild<QLabel*>(QStringLiteral("userlabel"));
+    QCOMPARE(nameLabel->toolTip().isEmpty() ? nameLabel->text() : nameLabel->toolTip(), NewName);
+    QVERIFY(NewName.startsWith(nameLabel->text().remove(u'…')));
     QVERIFY(m_app.terminateRequested());
     const QString workspace = m_shell->edition().workspace;
     QVERIFY(QFileInfo::exists(workspace + QStringLiteral("/storage.kvq")));
