@@ -13,8 +13,8 @@ void prepareWebEngine();
 // `folder` and named to the font configuration by its variable, so that the windows and the web
 // engine (which takes its faces from the font configuration itself) both draw Tahoma where it is
 // asked for, and Tahoma where Verdana or MS Sans Serif is asked for and missing. A configuration
-// named by hand is kept and taken in. Returns the face's folder, empty when there is none (or nowhere to write):
-// then nothing changes and DejaVu Sans stands in.
+// named by hand is kept and taken in. Returns the face's folder, empty when there is none (or nowhere to
+// write): then nothing changes and DejaVu Sans stands in.
 QString registerFontFaces(const QString& folder);
 
 // The faces the windows ask for by name (Tahoma, Verdana, MS Sans Serif), with substitutes set
