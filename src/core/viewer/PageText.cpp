@@ -166,9 +166,14 @@ public:
     {
         for (qsizetype i = from; i < to;) {
             const Unit c = m_s[i];
-            if (c >= 0x80) { // neither markup nor a picture row: the bulk of a Russian page
-                shown(c);
-                ++i;
+            if (c >= 0x80 && c != 0xA0 && c != 0xAD) {
+                // Neither markup, white space nor a picture row: the bulk of a Russian page, in one go.
+                qsizetype j = i + 1;
+                while (j < to && m_s[j] >= 0x80 && m_s[j] != 0xA0 && m_s[j] != 0xAD)
+                    ++j;
+                blankOrHidden(c);
+                m_sink.putUnits(m_s + i, j - i);
+                i = j;
                 continue;
             }
             if (m_watch)
@@ -410,6 +415,11 @@ struct ShownSink {
     QString* out;
     void putUnit(unsigned char b) { out->append(QChar(cp1251::toUnicode(b))); }
     void putUnit(char16_t c) { out->append(QChar(c)); }
+    template <class Unit> void putUnits(const Unit* units, qsizetype n)
+    {
+        for (qsizetype k = 0; k < n; ++k)
+            putUnit(units[k]);
+    }
     void put(char16_t c) { out->append(QChar(c)); }
     void clear() { out->clear(); }
 };
@@ -438,13 +448,35 @@ public:
     // A page byte: its folded byte straight from a table of 256.
     void putUnit(unsigned char b)
     {
-        const unsigned char folded = PageText::foldedByte(b);
+        const unsigned char folded = m_bytes[b];
         if (folded && !m_out->isWide)
             putNarrow(char(folded));
         else
             put(cp1251::toUnicode(b));
     }
     void putUnit(char16_t c) { put(c); }
+
+    void putUnits(const char16_t* units, qsizetype n)
+    {
+        for (qsizetype k = 0; k < n; ++k)
+            put(units[k]);
+    }
+    // Page bytes, straight through the table while each has a byte in the narrow form.
+    void putUnits(const unsigned char* units, qsizetype n)
+    {
+        qsizetype k = 0;
+        if (!m_out->isWide) {
+            reserve(n);
+            for (; k < n; ++k) {
+                const unsigned char folded = m_bytes[units[k]];
+                if (!folded)
+                    break;
+                *m_next++ = char(folded);
+            }
+        }
+        for (; k < n; ++k)
+            putUnit(units[k]);
+    }
 
     void put(char16_t c)
     {
@@ -475,14 +507,20 @@ public:
     }
 
 private:
+    // Room for n more bytes.
+    void reserve(qsizetype n)
+    {
+        if (m_end - m_next >= n)
+            return;
+        const qsizetype used = m_next - m_out->narrow.constData();
+        m_out->narrow.resize(std::max(used * 2, used + n));
+        m_next = m_out->narrow.data() + used;
+        m_end = m_out->narrow.data() + m_out->narrow.size();
+    }
+
     void putNarrow(char b)
     {
-        if (m_next == m_end) {
-            const qsizetype used = m_next - m_out->narrow.constData();
-            m_out->narrow.resize(used * 2);
-            m_next = m_out->narrow.data() + used;
-            m_end = m_out->narrow.data() + m_out->narrow.size();
-        }
+        reserve(1);
         *m_next++ = b;
     }
 
@@ -495,6 +533,7 @@ private:
     }
 
     PageText::Folded* m_out;
+    const std::array<unsigned char, 256>& m_bytes = PageText::foldedBytes();
     char* m_next = nullptr;
     char* m_end = nullptr;
 };
@@ -521,7 +560,7 @@ unsigned char PageText::narrowByte(char16_t folded)
     return (*table)[folded];
 }
 
-unsigned char PageText::foldedByte(unsigned char pageByte)
+const std::array<unsigned char, 256>& PageText::foldedBytes()
 {
     static const std::array<unsigned char, 256> table = [] {
         std::array<unsigned char, 256> t{};
@@ -529,7 +568,7 @@ unsigned char PageText::foldedByte(unsigned char pageByte)
             t[std::size_t(b)] = narrowByte(search::fold(cp1251::toUnicode(static_cast<unsigned char>(b))));
         return t;
     }();
-    return table[pageByte];
+    return table;
 }
 
 template <class Sink> void PageText::extract(QByteArrayView storedPage, Sink& sink, QString* title) const

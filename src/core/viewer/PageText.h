@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <array>
 
 namespace kvq {
 
@@ -39,8 +40,8 @@ public:
 
     // The byte a folded character is kept as in the narrow form, 0 when it has none.
     static unsigned char narrowByte(char16_t folded);
-    // The narrow form's byte for a page's byte, 0 when its folded character has none.
-    static unsigned char foldedByte(unsigned char pageByte);
+    // The narrow form's byte for each page byte, 0 where its folded character has none.
+    static const std::array<unsigned char, 256>& foldedBytes();
 
 private:
     template <class Sink> void extract(QByteArrayView storedPage, Sink& sink, QString* title) const;
