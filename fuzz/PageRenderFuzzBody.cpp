@@ -1,7 +1,10 @@
 #include "PageRenderFuzzBody.h"
 
 #include "PageRenderInvariants.h"
+#include "core/package/Cp1251.h"
 #include "core/viewer/PageRenderer.h"
+#include "core/viewer/PageText.h"
+#include "core/viewer/SearchFolding.h"
 
 #include <QString>
 #include <array>
@@ -27,7 +30,21 @@ bool pageRenderOneInput(QByteArrayView data)
     const QString broken = checkRendering(page, name, path, PageRenderer(name, path).render(page));
     if (!broken.isEmpty())
         std::fprintf(stderr, "page render: %s\n", qPrintable(broken));
-    return broken.isEmpty();
+
+    // The text the book's search reads from the same page: its folded form is the shown text
+    // folded, character for character, and the shown text has its white space run together.
+    const PageText pages(name, path);
+    const QString shown = pages.shown(page).text;
+    const PageText::Folded folded = pages.folded(page);
+    const QString foldedText = folded.isWide ? folded.wide : cp1251::decode(folded.narrow);
+    QString textBroken;
+    if (foldedText != search::fold(shown))
+        textBroken = QStringLiteral("folded text is not the shown text folded");
+    else if (shown.startsWith(u' ') || shown.endsWith(u' ') || shown.contains(QStringLiteral("  ")))
+        textBroken = QStringLiteral("white space not run together");
+    if (!textBroken.isEmpty())
+        std::fprintf(stderr, "page text: %s\n", qPrintable(textBroken));
+    return broken.isEmpty() && textBroken.isEmpty();
 }
 
 } // namespace kvq::fuzz

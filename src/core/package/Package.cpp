@@ -226,7 +226,7 @@ void Package::parse(const QByteArrayView file)
                                   .arg(pos)
                                   .arg(dirSize));
     }
-    m_verified.assign(m_entries.size(), 0);
+    m_verified = std::make_unique<std::atomic<bool>[]>(m_entries.size());
 }
 
 const PackageEntry* Package::find(const ResourceType& type, QStringView name) const
@@ -249,7 +249,7 @@ QByteArrayView Package::data(const PackageEntry& entry) const
 {
     const auto index = std::size_t(&entry - m_entries.data());
     const QByteArrayView bytes(m_package + entry.offset, qsizetype(entry.size));
-    if (!m_verified[index]) {
+    if (!m_verified[index].load(std::memory_order_acquire)) {
         if (const std::uint32_t computed = fmt::checksum(bytes.data(), std::size_t(bytes.size()));
             computed != entry.crc) {
             damaged(QCoreApplication::translate("Package", "испорчена запись «%1»").arg(entry.name),
@@ -259,7 +259,7 @@ QByteArrayView Package::data(const PackageEntry& entry) const
                         .arg(entry.offset)
                         .arg(hex32(entry.crc), hex32(computed)));
         }
-        m_verified[index] = 1;
+        m_verified[index].store(true, std::memory_order_release);
     }
     return bytes;
 }

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -50,7 +51,8 @@ public:
     // the same type and name in other languages. Null when there is none.
     const PackageEntry* find(const ResourceType& type, QStringView name) const;
 
-    // The entry's bytes, in place. Raises kvq::Error when they fail their checksum.
+    // The entry's bytes, in place. Raises kvq::Error when they fail their checksum. Safe to call from
+    // several threads at once (the book's search reads pages in worker threads).
     QByteArrayView data(const PackageEntry& entry) const;
 
 private:
@@ -67,7 +69,8 @@ private:
     std::uint64_t m_shellSize = 0;
     std::vector<PackageEntry> m_entries;
     std::unordered_map<std::u16string, std::vector<std::size_t>> m_index;
-    mutable std::vector<char> m_verified;
+    // Entries whose checksum held; two threads may both check one entry, which does no harm.
+    std::unique_ptr<std::atomic<bool>[]> m_verified;
 };
 
 } // namespace kvq

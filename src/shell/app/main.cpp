@@ -69,6 +69,7 @@ int main(int argc, char** argv)
     // First: the engine and the audio back end read their settings when they start.
     platform::setUpDiagnostics();
     platform::prepareWebEngine();
+    platform::registerFontFaces(platform::shellDataFolder());
     ResSchemeHandler::registerSchemes();
     const RunEnd end = runBook(argc, argv);
     // The new run starts only now that this one is over, so it inherits nothing of it, and its

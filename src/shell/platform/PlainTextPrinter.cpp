@@ -1,12 +1,13 @@
 #include "shell/platform/PlainTextPrinter.h"
 
+#include "shell/platform/PrintJob.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <QTextDocument>
 #include <cups/cups.h>
@@ -25,18 +26,6 @@ bool failed(QString* reason, const QString& text)
 QString cupsReason()
 {
     return QString::fromLocal8Bit(cupsLastErrorString());
-}
-
-// The name of the default destination, empty when there is none. The print system is asked every
-// time, so a printer added or removed while the book is open counts.
-QByteArray defaultDestination()
-{
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!dest)
-        return {};
-    QByteArray name(dest->name);
-    cupsFreeDests(1, dest);
-    return name;
 }
 
 // Page by page, without the page numbers a document adds when it paginates itself: a plain-text
@@ -73,7 +62,7 @@ bool layOut(const QStringList& lines, QPrinter& printer)
 
 bool PlainTextPrinter::print(const QStringList& lines, const QString& title, QString* reason) const
 {
-    const QByteArray destination = defaultDestination();
+    const QByteArray destination = PrintJob::defaultDestination();
     if (destination.isEmpty())
         return failed(reason, QStringLiteral("no default printer (%1)").arg(cupsReason()));
 
@@ -87,9 +76,8 @@ bool PlainTextPrinter::print(const QStringList& lines, const QString& title, QSt
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(spool.fileName());
         printer.setDocName(title);
-        const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromLocal8Bit(destination));
-        if (!info.isNull() && info.defaultPageSize().isValid())
-            printer.setPageSize(info.defaultPageSize());
+        if (const QPageSize size = PrintJob::pageSize(destination); size.isValid())
+            printer.setPageSize(size);
 
         if (!layOut(lines, printer))
             return failed(reason,
@@ -98,13 +86,7 @@ bool PlainTextPrinter::print(const QStringList& lines, const QString& title, QSt
     if (QFileInfo(spool.fileName()).size() == 0)
         return failed(reason, QStringLiteral("spool file %1 stayed empty").arg(spool.fileName()));
 
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, destination.constData(),
-                                   QFile::encodeName(spool.fileName()).constData(),
-                                   title.toUtf8().constData(), 0, nullptr);
-    if (job == 0)
-        return failed(reason, QStringLiteral("printer %1 refused the job (%2)")
-                                  .arg(QString::fromLocal8Bit(destination), cupsReason()));
-    return true;
+    return PrintJob::submit(destination, spool.fileName(), title, reason);
 }
 
 } // namespace kvq::platform

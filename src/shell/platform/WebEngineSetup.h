@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace kvq::platform {
 
 // Before the application object exists: the web engine's process settings, and its language:
@@ -10,6 +12,16 @@ void prepareWebEngine();
 // Once the application object exists: the engine's own entries (its menus, its dialogs) in Russian,
 // where the system has Qt's Russian translations; else they stay as the engine has them.
 void loadEngineTranslations();
+
+// Before the application object exists: the Tahoma-compatible face that the install step brings
+// (with the fonts of the Windows compatibility layer) lies in a folder the font configuration does
+// not scan. A configuration of the shell's own, the system's with that face added, is written into
+// `folder` and named to the font configuration by its variable, so that the windows and the web
+// engine (which takes its faces from the font configuration itself) both draw Tahoma where it is
+// asked for, and Tahoma where Verdana or MS Sans Serif is asked for and missing. A configuration
+// named by hand is kept and taken in. Returns the face's folder, empty when there is none (or nowhere to
+// write): then nothing changes and DejaVu Sans stands in.
+QString registerFontFaces(const QString& folder);
 
 // The faces the windows ask for by name (Tahoma, Verdana, MS Sans Serif), with substitutes set
 // once: a Tahoma-compatible face where one is installed, else DejaVu Sans.

@@ -1,5 +1,6 @@
 #include "shell/widgets/ControlBuilders.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
@@ -32,6 +33,14 @@ void setHint(QWidget* control, const QString& text)
     }
     control->setToolTip(QStringLiteral("<p style=\"white-space:pre\">") + text.toHtmlEscaped() +
                         QStringLiteral("</p>"));
+}
+
+void showElided(QLabel* label, const QString& text, int width)
+{
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, width);
+    label->setText(shown);
+    setHint(label, shown == text ? QString() : text);
+    label->adjustSize();
 }
 
 QFrame* panel(QWidget* parent, const QString& name, const QColor& colour, QRect place, bool bevel)

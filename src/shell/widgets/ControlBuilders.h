@@ -47,6 +47,10 @@ Label* label(QWidget* parent, const QString& name, const QString& text, QPoint a
 // its characters escaped and its white space kept.
 void setHint(QWidget* control, const QString& text);
 
+// Shows the text in the label, cut to `width` pixels with "…" when it is longer; a cut text is
+// shown whole in the label's hint.
+void showElided(QLabel* label, const QString& text, int width);
+
 // A flat button showing a picture of the given size.
 QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& picture, QSize pictureSize,
                            QRect place, const QString& hint = {});

@@ -22,6 +22,13 @@ PageMenu::PageMenu(QWidget* parent) : QMenu(parent)
     m_bookmark = addAction(QStringLiteral("установить закладку на текущей странице"));
     m_bookmark->setObjectName(QStringLiteral("N6"));
     m_bookmark->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    addSeparator();
+
+    m_printPage = addAction(QStringLiteral("Печать страницы…"));
+    m_printPage->setObjectName(QStringLiteral("printpage"));
+    m_printPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    m_savePdf = addAction(QStringLiteral("Сохранить страницу в PDF…"));
+    m_savePdf->setObjectName(QStringLiteral("savepdf"));
 
     setSteps(false, false);
 }

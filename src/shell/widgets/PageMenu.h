@@ -18,6 +18,8 @@ public:
     QAction* forward() const { return m_forward; }
     QAction* copyToNotes() const { return m_copyToNotes; }
     QAction* bookmark() const { return m_bookmark; }
+    QAction* printPage() const { return m_printPage; }
+    QAction* savePdf() const { return m_savePdf; }
 
     void setSteps(bool canGoBack, bool canGoForward);
 
@@ -26,6 +28,8 @@ private:
     QAction* m_forward = nullptr;
     QAction* m_copyToNotes = nullptr;
     QAction* m_bookmark = nullptr;
+    QAction* m_printPage = nullptr;
+    QAction* m_savePdf = nullptr;
 };
 
 } // namespace kvq

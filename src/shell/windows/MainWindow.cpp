@@ -3,10 +3,14 @@
 #include "core/chrome/LeftBarLayout.h"
 #include "core/lifecycle/RunControl.h"
 #include "core/office/OfficeAttachments.h"
+#include "core/platform/LogCategories.h"
 #include "core/state/ReaderState.h"
 #include "core/state/ReadingState.h"
+#include "core/viewer/BookSearch.h"
 #include "core/viewer/NavigationHandler.h"
 #include "shell/platform/DesktopServices.h"
+#include "shell/platform/PagePrinter.h"
+#include "shell/web/PageHitFinder.h"
 #include "shell/web/PageInput.h"
 #include "shell/web/ReadingAids.h"
 #include "shell/web/WebViewAdapter.h"
@@ -16,6 +20,7 @@
 #include "shell/widgets/LogoImage.h"
 #include "shell/widgets/MessageBox.h"
 #include "shell/widgets/PageMenu.h"
+#include "shell/widgets/SearchPanel.h"
 #include "shell/windows/AuthorWindow.h"
 #include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MinimiseShell.h"
@@ -24,11 +29,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -157,6 +166,8 @@ void MainWindow::buildControls()
     m_engineView = new QWebEngineView(this);
     m_engineView->setObjectName(QStringLiteral("wb"));
     m_view = new WebViewAdapter(*m_engineView, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
+    m_hitFinder = new PageHitFinder(*m_view, m_deps.reading, this);
+    m_pagePrinter = new platform::PagePrinter(this);
 
     ErrorReporter& errors = m_deps.app;
     connectCommand(errors, m_minimiseButton, &QToolButton::clicked, this, &minimiseShell);
@@ -193,15 +204,22 @@ void MainWindow::buildMenus()
     m_notesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
 
     m_pageMenu = new PageMenu(this);
+    m_searchAction = new QAction(QStringLiteral("Поиск по книге"), this);
+    m_searchAction->setObjectName(QStringLiteral("searchbook"));
+    m_searchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
 
     connectCommand(errors, m_hideAllAction, &QAction::triggered, this, &MainWindow::toggleAllPanels);
     connectCommand(errors, m_notesAction, &QAction::triggered, this, &MainWindow::openNotes);
     connectCommand(errors, m_pageMenu->copyToNotes(), &QAction::triggered, this,
                    &MainWindow::copySelectionToNotes);
     connectCommand(errors, m_pageMenu->bookmark(), &QAction::triggered, this, &MainWindow::setBookmark);
+    connectCommand(errors, m_pageMenu->printPage(), &QAction::triggered, this, &MainWindow::printPage);
+    connectCommand(errors, m_pageMenu->savePdf(), &QAction::triggered, this, &MainWindow::savePageAsPdf);
+    connectCommand(errors, m_searchAction, &QAction::triggered, this, &MainWindow::openSearch);
 
     // The shortcuts act from whichever control has the focus, the page included.
-    for (QAction* action : {m_hideAllAction, m_notesAction, m_pageMenu->bookmark()}) {
+    for (QAction* action :
+         {m_hideAllAction, m_notesAction, m_pageMenu->bookmark(), m_pageMenu->printPage(), m_searchAction}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
@@ -303,8 +321,9 @@ void MainWindow::createPhase()
 
 void MainWindow::showReaderName(const QString& name)
 {
-    m_readerNameLabel->setText(name);
-    m_readerNameLabel->adjustSize();
+    // Up to the strip that folds the panel.
+    controls::showElided(m_readerNameLabel, name,
+                         PanelToggles::Look().leftToggleLeft - m_readerNameLabel->x());
 }
 
 void MainWindow::showBrowserHint(const QString& hint)
@@ -593,6 +612,54 @@ void MainWindow::openWord()
 void MainWindow::openExcel()
 {
     m_deps.office.openExcel();
+}
+
+void MainWindow::openSearch()
+{
+    if (!m_searchPanel) {
+        m_searchPanel = new SearchPanel(
+            new BookSearch(m_deps.resources, m_deps.reading.readerName(), m_deps.executablePath), m_deps.app,
+            m_engineView);
+        connect(m_searchPanel, &SearchPanel::hitChosen, m_hitFinder, &PageHitFinder::show);
+    }
+    m_searchPanel->open();
+}
+
+// The page through the printing path of the notes; a failure has the notes' message.
+void MainWindow::printPage()
+{
+    const QString title =
+        m_view->page()->title().isEmpty() ? m_deps.edition.settings.title : m_view->page()->title();
+    m_pagePrinter->print(*m_view->page(), title, [this](bool printed, const QString& reason) {
+        if (printed)
+            return;
+        qCWarning(logging::web).noquote() << "the page was not printed:" << reason;
+        MessageBox::tell(this, QStringLiteral("Ошибка в печати"), QMessageBox::Critical);
+    });
+}
+
+void MainWindow::savePageAsPdf()
+{
+    QString name =
+        m_view->page()->title().isEmpty() ? m_deps.edition.settings.title : m_view->page()->title();
+    name.replace(u'/', u'-');
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить страницу в PDF"),
+                                                QDir(folder).filePath(name + QStringLiteral(".pdf")),
+                                                QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    m_pagePrinter->saveAsPdf(*m_view->page(), path, [this, path](bool saved, const QString& reason) {
+        if (saved)
+            return;
+        qCWarning(logging::web).noquote() << "the page was not saved:" << reason;
+        MessageBox::tell(this, QStringLiteral("Не удалось сохранить страницу в файл %1").arg(path),
+                         QMessageBox::Critical);
+    });
 }
 
 void MainWindow::queueCommand(void (MainWindow::*command)())

@@ -31,6 +31,11 @@ class AuthorWindow;
 class ReaderNameDialog;
 class GreetingWindow;
 class WebViewAdapter;
+class SearchPanel;
+class PageHitFinder;
+namespace platform {
+class PagePrinter;
+}
 
 // The main window: the book's pages in the web view, framed by the title bar, the advert bar and
 // the left button bar. It wires controls to the shell's logic; the logic lives elsewhere.
@@ -88,6 +93,9 @@ public:
     void showBrowserOrRestart();
     void openWord();
     void openExcel();
+    void openSearch();
+    void printPage();
+    void savePageAsPdf();
 
 signals:
     // The window has closed, and every side window with it: the run is over.
@@ -158,6 +166,10 @@ private:
     PageMenu* m_pageMenu = nullptr;
     QAction* m_hideAllAction = nullptr;
     QAction* m_notesAction = nullptr;
+    QAction* m_searchAction = nullptr;
+    SearchPanel* m_searchPanel = nullptr; // made when the reader first searches
+    PageHitFinder* m_hitFinder = nullptr;
+    platform::PagePrinter* m_pagePrinter = nullptr;
 };
 
 } // namespace kvq

@@ -10,6 +10,7 @@
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebViewAdapter.h"
+#include "shell/widgets/SearchResultsModel.h"
 #include "shell/windows/NotesWindow.h"
 #include "support/BookFixture.h"
 #include "support/ReadOnlyFile.h"
@@ -17,12 +18,16 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWebEngineFindTextResult>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
 
@@ -52,6 +57,9 @@ private slots:
     void bookmarkThatCannotBeStoredIsReportedAndChangesNothing_data();
     void bookmarkThatCannotBeStoredIsReportedAndChangesNothing();
     void rightClickInThePageBringsItsMenu();
+    void pageMenuEndsWithPrintingAndPdf();
+    void longReaderNameIsCutAndWholeInTheHint();
+    void searchFindsTheBookAndOpensTheChosenHit();
     void windowStateToggleAndBack();
     void screenshot();
     // Last: its second press ends the run.
@@ -286,6 +294,90 @@ void MainWindowTest::rightClickInThePageBringsItsMenu()
     menu->hide();
 }
 
+void MainWindowTest::pageMenuEndsWithPrintingAndPdf()
+{
+    auto* menu = m_shell->mainWindow().findChild<QMenu*>(QStringLiteral("PopupMenu2"));
+    const QList<QAction*> actions = menu->actions();
+    QVERIFY(actions.size() >= 3);
+    QCOMPARE(actions.at(actions.size() - 2)->text(), QStringLiteral("Печать страницы…"));
+    QCOMPARE(actions.at(actions.size() - 2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QCOMPARE(actions.last()->text(), QStringLiteral("Сохранить страницу в PDF…"));
+    QVERIFY(actions.at(actions.size() - 3)->isSeparator());
+    // What stood in the menu before stays where it was.
+    QCOMPARE(actions.at(0)->objectName(), QStringLiteral("N4"));
+    QCOMPARE(actions.at(2)->objectName(), QStringLiteral("N6"));
+}
+
+void MainWindowTest::longReaderNameIsCutAndWholeInTheHint()
+{
+    auto* name = control<QLabel>("userlabel");
+    const int strip = control<QToolButton>("leftpanel2")->x();
+    const QString longName = QStringLiteral("Александра Константиновна Преображенская");
+    // As a saved name reaches the window: through the reading state.
+    auto& reading = const_cast<ReadingState&>(m_shell->reading());
+    reading.setReaderName(longName);
+    QVERIFY2(name->text().endsWith(u'…'), qPrintable(name->text()));
+    QVERIFY(longName.startsWith(name->text().chopped(1)));
+    QCOMPARE(name->toolTip(), longName);
+    QVERIFY2(name->x() + name->width() <= strip, qPrintable(QString::number(name->width())));
+
+    reading.setReaderName(QStringLiteral("Анна"));
+    QCOMPARE(name->text(), QStringLiteral("Анна"));
+    QCOMPARE(name->toolTip(), QString());
+}
+
+void MainWindowTest::searchFindsTheBookAndOpensTheChosenHit()
+{
+    MainWindow& form = m_shell->mainWindow();
+    auto* wb = control<QWebEngineView>("wb");
+    form.activateWindow();
+    wb->setFocus();
+    QTRY_VERIFY(wb->hasFocus() || (wb->focusProxy() && wb->focusProxy()->hasFocus()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    auto* panel = form.findChild<QWidget*>(QStringLiteral("searchpanel"));
+    QVERIFY(panel);
+    QTRY_VERIFY(panel->isVisible());
+    QVERIFY(wb->geometry().contains(panel->geometry().translated(wb->pos())));
+    auto* query = panel->findChild<QLineEdit*>(QStringLiteral("searchquery"));
+    QTRY_VERIFY(query->hasFocus());
+
+    query->setText(QStringLiteral("САМОВАР")); // typing Cyrillic keys is beyond the test's keyboard
+    QTest::keyClick(query, Qt::Key_Return);
+    auto* list = panel->findChild<QListView*>(QStringLiteral("searchresults"));
+    auto* results = qobject_cast<SearchResultsModel*>(list->model());
+    QTRY_VERIFY_WITH_TIMEOUT(results->rowCount() > 0, 20000);
+    QVERIFY(panel->findChild<QLabel*>(QStringLiteral("searchstatus"))
+                ->text()
+                .startsWith(QStringLiteral("Найдено")));
+    QVERIFY(results->data(results->index(0), Qt::DisplayRole).toString().contains(QStringLiteral("амовар")));
+
+    // A hit that is not the first of its letters on its page: the page's find must step to it.
+    int chosen = -1;
+    for (int row = 0; row < results->rowCount() && chosen < 0; ++row) {
+        if (results->row(row).context.sameTextBefore > 0)
+            chosen = row;
+    }
+    QVERIFY(chosen >= 0);
+    const SearchResultsModel::Row hit = results->row(chosen);
+    int activeMatch = -1;
+    const QMetaObject::Connection finds =
+        connect(wb->page(), &QWebEnginePage::findTextFinished, this,
+                [&](const QWebEngineFindTextResult& result) { activeMatch = result.activeMatch(); });
+    list->setFocus();
+    list->setCurrentIndex(results->index(chosen));
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->reading().bookmarkPage().toUpper(), hit.page, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(activeMatch, hit.context.sameTextBefore + 1, 20000);
+    disconnect(finds);
+
+    QTest::keyClick(query, Qt::Key_Escape);
+    QTRY_VERIFY(!panel->isVisible());
+    wb->page()->findText(QString());
+    // Back to the start page, where the next cases begin.
+    m_shell->mainWindow().view().navigate(QStringLiteral("about:blankP1"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->reading().bookmarkPage(), QStringLiteral("P1"), 20000);
+}
+
 void MainWindowTest::windowStateToggleAndBack()
 {
     MainWindow& form = m_shell->mainWindow();
@@ -338,6 +430,7 @@ void MainWindowTest::webButtonShowsTheWebPageThenRestarts()
 int main(int argc, char** argv)
 {
     platform::prepareWebEngine();
+    platform::registerFontFaces(platform::shellDataFolder());
     ResSchemeHandler::registerSchemes();
     ShellApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);

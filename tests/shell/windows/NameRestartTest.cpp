@@ -223,7 +223,10 @@ void NameRestartTest::savingRestartsTheBookWithTheNewName()
     // run waits for its end.
     QCOMPARE(stored("Name/Value").toString(), NewName);
     QCOMPARE(m_shell->reading().readerName(), NewName);
-    QCOMPARE(m_shell->mainWindow().findChild<QLabel*>(QStringLiteral("userlabel"))->text(), NewName);
+    // A name too long for the label is cut there and shown whole in its hint.
+    const QLabel* nameLabel = m_shell->mainWindow().findChild<QLabel*>(QStringLiteral("userlabel"));
+    QCOMPARE(nameLabel->toolTip().isEmpty() ? nameLabel->text() : nameLabel->toolTip(), NewName);
+    QVERIFY(NewName.startsWith(nameLabel->text().remove(u'…')));
     QVERIFY(m_app.terminateRequested());
     QVERIFY(m_app.restartRequested());
     QVERIFY(processesOf(m_bookPath).isEmpty());

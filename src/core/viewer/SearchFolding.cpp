@@ -1,0 +1,57 @@
+#include "core/viewer/SearchFolding.h"
+
+#include <array>
+#include <memory>
+
+namespace kvq::search {
+
+namespace {
+
+std::unique_ptr<std::array<char16_t, 0x10000>> makeFoldTable()
+{
+    auto table = std::make_unique<std::array<char16_t, 0x10000>>();
+    for (std::size_t c = 0; c < table->size(); ++c) {
+        char16_t folded = QChar(char16_t(c)).toCaseFolded().unicode();
+        if (folded == u'ё')
+            folded = u'е';
+        (*table)[c] = folded;
+    }
+    return table;
+}
+
+} // namespace
+
+char16_t fold(char16_t c)
+{
+    // A table: the page index folds every character of the book.
+    static const std::unique_ptr<std::array<char16_t, 0x10000>> table = makeFoldTable();
+    return (*table)[c];
+}
+
+QString fold(QStringView text)
+{
+    QString folded(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = fold(text[i].unicode());
+    return folded;
+}
+
+QString normalisedQuery(QStringView query)
+{
+    QString result;
+    bool space = false;
+    for (QChar c : query) {
+        if (c.isSpace()) {
+            space = !result.isEmpty();
+            continue;
+        }
+        if (space)
+            result += u' ';
+        space = false;
+        result += QChar(fold(c.unicode()));
+    }
+    return result;
+}
+
+} // namespace kvq::search

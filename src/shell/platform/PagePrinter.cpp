@@ -1,0 +1,90 @@
+#include "shell/platform/PagePrinter.h"
+
+#include "shell/platform/PrintJob.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QTemporaryFile>
+#include <QWebEnginePage>
+
+namespace kvq::platform {
+
+PagePrinter::PagePrinter(QObject* parent) : QObject(parent) {}
+
+PagePrinter::~PagePrinter() = default;
+
+void PagePrinter::print(QWebEnginePage& page, const QString& title, Done done)
+{
+    if (m_done) {
+        done(false, QStringLiteral("a page is being printed"));
+        return;
+    }
+    m_done = std::move(done);
+    m_destination = PrintJob::defaultDestination();
+    if (m_destination.isEmpty()) {
+        finish(false, QStringLiteral("no default printer"));
+        return;
+    }
+    m_spool =
+        std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kavquill-page-XXXXXX.pdf"));
+    if (!m_spool->open()) {
+        finish(false, QStringLiteral("spool file: %1").arg(m_spool->errorString()));
+        return;
+    }
+    m_spool->close();
+    layOut(page, m_spool->fileName(), [this, title](bool laidOut) {
+        if (!laidOut) {
+            finish(false, QStringLiteral("the engine could not lay the page out"));
+            return;
+        }
+        QString reason;
+        const bool submitted = PrintJob::submit(m_destination, m_spool->fileName(), title, &reason);
+        finish(submitted, reason);
+    });
+}
+
+void PagePrinter::saveAsPdf(QWebEnginePage& page, const QString& path, Done done)
+{
+    if (m_done) {
+        done(false, QStringLiteral("a page is being printed"));
+        return;
+    }
+    m_done = std::move(done);
+    m_destination.clear();
+    layOut(page, path, [this, path](bool laidOut) {
+        finish(laidOut, laidOut ? QString() : QStringLiteral("the engine could not write %1").arg(path));
+    });
+}
+
+void PagePrinter::layOut(QWebEnginePage& page, const QString& path, std::function<void(bool)> then)
+{
+    const QPageSize size = m_destination.isEmpty() ? QPageSize() : PrintJob::pageSize(m_destination);
+    const QPageLayout layout(size.isValid() ? size : QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                             QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    auto* connection = new QMetaObject::Connection;
+    *connection =
+        connect(&page, &QWebEnginePage::pdfPrintingFinished, this,
+                [this, path, then = std::move(then), connection](const QString& file, bool success) {
+                    if (file != path)
+                        return;
+                    disconnect(*connection);
+                    delete connection;
+                    // An engine that says yes but wrote nothing has not printed.
+                    then(success && QFileInfo(path).size() > 0);
+                });
+    page.printToPdf(path, layout);
+}
+
+// The answer goes out from the event loop: a message box must not run inside the engine's callback.
+void PagePrinter::finish(bool done, const QString& reason)
+{
+    Done callback = std::move(m_done);
+    m_done = nullptr;
+    m_spool.reset();
+    QMetaObject::invokeMethod(
+        this, [callback = std::move(callback), done, reason] { callback(done, reason); },
+        Qt::QueuedConnection);
+}
+
+} // namespace kvq::platform

@@ -1,0 +1,246 @@
+// Printing the shown page on a real print system: tests/support/with-cups.sh runs a CUPS server whose
+// default printer writes each job as a PDF file; the test reads the printed text back from it. Saving
+// the page as PDF goes through the same layout into a file the reader names in the file dialog.
+
+#include "core/platform/ShellFolders.h"
+#include "core/state/ReadingState.h"
+#include "shell/app/Shell.h"
+#include "shell/app/ShellApplication.h"
+#include "shell/platform/WebEngineSetup.h"
+#include "shell/web/ResSchemeHandler.h"
+#include "shell/web/WebViewAdapter.h"
+#include "shell/windows/MainWindow.h"
+#include "support/BookFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <memory>
+#include <optional>
+
+using namespace kvq;
+
+namespace {
+
+constexpr int jobTimeoutMs = 60000;
+
+struct Run {
+    int exitCode = -1;
+    QString output;
+};
+
+Run run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+// The text of a complete PDF file; none while it is missing or still being written.
+std::optional<QString> pdfText(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    const Run text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, "-"});
+    if (text.exitCode != 0)
+        return std::nullopt;
+    return text.output;
+}
+
+} // namespace
+
+class PagePrintTest : public QObject {
+    Q_OBJECT
+public:
+    explicit PagePrintTest(ShellApplication& app) : m_app(app) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+    void printsTheShownPageWithTheReadersName_data();
+    void printsTheShownPageWithTheReadersName();
+    void savesTheShownPageAsPdf();
+    void refusedJobGivesThePrintingError();
+    // Last: it takes the printer away.
+    void noDefaultPrinterGivesThePrintingError();
+
+private:
+    QAction* action(const char* name) const
+    {
+        return m_shell->mainWindow().findChild<QAction*>(QString::fromLatin1(name));
+    }
+    // The messages shown, each once (the catcher may see a closing box twice).
+    QString shownOnce() const
+    {
+        QStringList texts = m_boxes->texts();
+        texts.removeDuplicates();
+        return texts.join(u'|');
+    }
+    QStringList printedFiles() const { return QDir(m_out).entryList({"*.pdf"}, QDir::Files); }
+    // The text of the one job printed since the test began; empty when none arrived in time.
+    std::optional<QString> printedText() const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < jobTimeoutMs) {
+            if (const QStringList files = printedFiles(); files.size() == 1) {
+                if (std::optional<QString> text = pdfText(QDir(m_out).filePath(files.first())))
+                    return text;
+            }
+            QTest::qWait(200);
+        }
+        return std::nullopt;
+    }
+    void printThePage(bool byShortcut)
+    {
+        if (byShortcut) {
+            // From the page, as a reader presses it.
+            auto* wb = m_shell->mainWindow().findChild<QWidget*>(QStringLiteral("wb"));
+            m_shell->mainWindow().activateWindow();
+            wb->setFocus();
+            QTRY_VERIFY(wb->hasFocus() || (wb->focusProxy() && wb->focusProxy()->hasFocus()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::ControlModifier);
+        } else {
+            action("printpage")->trigger();
+        }
+    }
+
+    ShellApplication& m_app;
+    QString m_out;
+    std::unique_ptr<test::BookFixture> m_book;
+    std::unique_ptr<Shell> m_shell;
+    std::unique_ptr<test::MessageBoxCatcher> m_boxes;
+};
+
+void PagePrintTest::initTestCase()
+{
+    m_out = qEnvironmentVariable("KVQ_PRINT_OUT");
+    if (m_out.isEmpty() || qEnvironmentVariableIsEmpty("CUPS_SERVER"))
+        QSKIP("needs the print system of tests/support/with-cups.sh");
+    test::storeReaderName(QStringLiteral("Анна Печатная"));
+    m_book = std::make_unique<test::BookFixture>(QStringLiteral("sample"));
+    m_shell = std::make_unique<Shell>(m_app, m_book->path());
+    m_shell->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_shell->mainWindow()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_shell->reading().bookmarkPage(), QStringLiteral("P1"), 20000);
+    // Rendered is not yet shown: the engine has the page once it knows its title.
+    QWebEnginePage* page = m_shell->mainWindow().view().page();
+    QTRY_VERIFY_WITH_TIMEOUT(page->title().contains(QStringLiteral("Чайная книжка")), 20000);
+}
+
+void PagePrintTest::init()
+{
+    for (const QString& file : printedFiles())
+        QFile::remove(QDir(m_out).filePath(file));
+    m_boxes = std::make_unique<test::MessageBoxCatcher>();
+}
+
+void PagePrintTest::cleanupTestCase()
+{
+    m_shell.reset();
+}
+
+void PagePrintTest::printsTheShownPageWithTheReadersName_data()
+{
+    QTest::addColumn<bool>("byShortcut");
+    QTest::newRow("Ctrl+P") << true;
+    QTest::newRow("page menu") << false;
+}
+
+void PagePrintTest::printsTheShownPageWithTheReadersName()
+{
+    QFETCH(bool, byShortcut);
+    printThePage(byShortcut);
+    const std::optional<QString> text = printedText();
+    QVERIFY2(text, "no job was printed");
+    // The start page's own words, in Cyrillic, and the reader's name the shell put in.
+    for (const QString& shown :
+         {QStringLiteral("Оглавление"), QStringLiteral("Откуда пришёл чай"), QStringLiteral("Анна Печатная")})
+        QVERIFY2(text->contains(shown),
+                 qPrintable(QStringLiteral("«%1» not printed in:\n%2").arg(shown, *text)));
+    QVERIFY(m_boxes->texts().isEmpty());
+}
+
+void PagePrintTest::savesTheShownPageAsPdf()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("страница.pdf"));
+    bool answered = false;
+    int ticks = 0;
+    QTimer chooser;
+    // The dialog takes the file in its folder once its view of that folder has caught up; it is
+    // given the file again now and then, not at every tick, which would start the view anew.
+    connect(&chooser, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered) {
+            ++ticks;
+            return;
+        }
+        if (dialog->selectedFiles().value(0) != path) {
+            if (ticks++ % 40 == 0) {
+                // As a reader types it: the folder, then the name in the name box.
+                dialog->setDirectory(dir.path());
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(QFileInfo(path).fileName());
+            }
+            return;
+        }
+        answered = true;
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    chooser.start(50);
+    action("savepdf")->trigger();
+    QVERIFY(answered);
+    std::optional<QString> text;
+    QTRY_VERIFY2_WITH_TIMEOUT((text = pdfText(path)).has_value(), qPrintable(m_boxes->texts().join(u'\n')),
+                              jobTimeoutMs);
+    QVERIFY2(text->contains(QStringLiteral("Анна Печатная")), qPrintable(*text));
+    QVERIFY(printedFiles().isEmpty()); // nothing went to the printer
+    QVERIFY(m_boxes->texts().isEmpty());
+}
+
+void PagePrintTest::refusedJobGivesThePrintingError()
+{
+    QCOMPARE(run("cupsreject", {"PDF"}).exitCode, 0);
+    printThePage(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_boxes->texts().isEmpty(), 30000);
+    QCOMPARE(run("cupsaccept", {"PDF"}).exitCode, 0);
+    QCOMPARE(shownOnce(), QStringLiteral("Ошибка в печати"));
+    QVERIFY(printedFiles().isEmpty());
+}
+
+void PagePrintTest::noDefaultPrinterGivesThePrintingError()
+{
+    QCOMPARE(run("lpadmin", {"-x", "PDF"}).exitCode, 0);
+    printThePage(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_boxes->texts().isEmpty(), 30000);
+    QCOMPARE(shownOnce(), QStringLiteral("Ошибка в печати"));
+    QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1")); // the page stays
+}
+
+int main(int argc, char** argv)
+{
+    platform::prepareWebEngine();
+    platform::registerFontFaces(platform::shellDataFolder());
+    ResSchemeHandler::registerSchemes();
+    ShellApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    platform::setUpFonts();
+    PagePrintTest test(app);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "PagePrintTest.moc"
