@@ -21,11 +21,13 @@ public:
 private:
     void loaded();
     void step();
+    void stepped(int matches);
 
     WebViewAdapter& m_view;
     const ReadingState& m_reading;
     QString m_hitText;
-    int m_steps = 0;
+    int m_steps = 0;     // finds asked for in all
+    int m_remaining = 0; // finds still to ask for
     bool m_waiting = false;
 };
 

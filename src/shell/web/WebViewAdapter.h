@@ -51,6 +51,8 @@ public:
     // (synchronously); a navigation it lets through is started afterwards, so the last request wins.
     void navigate(const QString& address);
 
+    // A load is asked for and has not begun: what finishes meanwhile is an earlier one.
+    bool loadPending() const { return m_loadScheduled; }
     QString selectedText() const;
     QWebEnginePage* page() const;
 

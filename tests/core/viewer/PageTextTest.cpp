@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The renderer rewrites a double quote followed by "im", and the picture names, in the text too.
         ShownCase{"picture_row_in_shown_text", "Слово \"Important\" и mainpic", "Мария",
                   "Слово \"res:///home/reader/book/important\" и res:///home/reader/book/mainpic", ""},
-        ShownCase{"picture_row_in_the_name", "<p><KvqUser></p>", "Say \"im",
-                  "Say \"res:///home/reader/book/im", ""}),
+        // The name goes in as text: its double quote is escaped before the rows run, so it stays.
+        ShownCase{"picture_row_not_in_the_name", "<p><KvqUser></p>", "Say \"im", "Say \"im", ""}),
     [](const auto& row) { return row.param.label; });
 
 struct FoldCase {

@@ -122,8 +122,17 @@ void ReaderNameTextTest::nameShowsAsTyped()
         {"userlabel", name},
         {"rebr1", name + QStringLiteral(", привет")},
     };
-    for (const auto& [control, expected] : labels)
-        QCOMPARE(test::shownText(*form.findChild<QLabel*>(QString::fromLatin1(control))), expected);
+    for (const auto& [control, expected] : labels) {
+        const QLabel& label = *form.findChild<QLabel*>(QString::fromLatin1(control));
+        // A text too long for its label is cut with "…" and stands whole in the label's hint.
+        const QString shown = test::shownText(label);
+        if (shown.endsWith(u'…') && !expected.endsWith(u'…')) {
+            QVERIFY2(expected.startsWith(shown.chopped(1)), qPrintable(shown));
+            QCOMPARE(test::shownText(label.toolTip()), expected);
+        } else {
+            QCOMPARE(shown, expected);
+        }
+    }
     QCOMPARE(test::shownText(form.findChild<QToolButton*>(QStringLiteral("webbut"))->toolTip()),
              name + QStringLiteral(", сайт"));
 

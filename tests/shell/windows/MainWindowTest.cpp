@@ -303,9 +303,13 @@ void MainWindowTest::pageMenuEndsWithPrintingAndPdf()
     QCOMPARE(actions.at(actions.size() - 2)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QCOMPARE(actions.last()->text(), QStringLiteral("Сохранить страницу в PDF…"));
     QVERIFY(actions.at(actions.size() - 3)->isSeparator());
-    // What stood in the menu before stays where it was.
-    QCOMPARE(actions.at(0)->objectName(), QStringLiteral("N4"));
-    QCOMPARE(actions.at(2)->objectName(), QStringLiteral("N6"));
+    using namespace Qt::StringLiterals;
+    // The steps back and forward stand first; what stood in the menu before follows in its order.
+    QStringList names;
+    for (const QAction* action : actions)
+        names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    QCOMPARE(names, (QStringList{u"pageBack"_s, u"pageForward"_s, u"-"_s, u"N4"_s, u"-"_s, u"N6"_s, u"-"_s,
+                                 u"printpage"_s, u"savepdf"_s}));
 }
 
 void MainWindowTest::longReaderNameIsCutAndWholeInTheHint()
