@@ -100,8 +100,9 @@ int replaceFileDurably(const QString& path, QByteArrayView bytes)
     const auto [folderPath, name] = folderAndName(path);
     if (name.isEmpty())
         return EISDIR;
+    const char* folderName = folderPath.constData(); // a lambda may not capture a structured binding
     const int folder =
-        retried([&] { return ::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+        retried([folderName] { return ::open(folderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (folder < 0)
         return errno;
     const int error = replaceIn(folder, name, bytes);

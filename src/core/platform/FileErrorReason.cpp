@@ -4,6 +4,23 @@
 
 namespace kvq::platform {
 
+namespace {
+// The reasons a read and a write share; empty for the others.
+QString sharedReason(int errorNumber)
+{
+    switch (errorNumber) {
+    case EISDIR:
+        return QStringLiteral("на месте файла находится папка");
+    case ENAMETOOLONG:
+        return QStringLiteral("слишком длинное имя файла");
+    case EIO:
+        return QStringLiteral("ошибка чтения или записи на диске");
+    default:
+        return {};
+    }
+}
+} // namespace
+
 QString writeErrorReason(int errorNumber)
 {
     switch (errorNumber) {
@@ -20,13 +37,9 @@ QString writeErrorReason(int errorNumber)
         return QStringLiteral("папка, в которой он должен лежать, не найдена");
     case EROFS:
         return QStringLiteral("диск открыт только для чтения");
-    case EISDIR:
-        return QStringLiteral("на месте файла находится папка");
-    case ENAMETOOLONG:
-        return QStringLiteral("слишком длинное имя файла");
-    case EIO:
-        return QStringLiteral("ошибка чтения или записи на диске");
     default:
+        if (QString shared = sharedReason(errorNumber); !shared.isEmpty())
+            return shared;
         return QStringLiteral("ошибка записи на диск (код %1)").arg(errorNumber);
     }
 }
@@ -40,13 +53,9 @@ QString readErrorReason(int errorNumber)
     case ENOENT:
     case ENOTDIR:
         return QStringLiteral("файл не найден");
-    case EISDIR:
-        return QStringLiteral("на месте файла находится папка");
-    case ENAMETOOLONG:
-        return QStringLiteral("слишком длинное имя файла");
-    case EIO:
-        return QStringLiteral("ошибка чтения или записи на диске");
     default:
+        if (QString shared = sharedReason(errorNumber); !shared.isEmpty())
+            return shared;
         return QStringLiteral("ошибка чтения с диска (код %1)").arg(errorNumber);
     }
 }

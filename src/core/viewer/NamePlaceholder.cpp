@@ -9,30 +9,8 @@ QString replaceReaderName(QString text, const QString& readerName)
 
 QString nameAsPageText(const QString& readerName)
 {
-    QString text;
-    text.reserve(readerName.size());
-    for (const QChar c : readerName) {
-        switch (c.unicode()) {
-        case u'<':
-            text += u"&lt;";
-            break;
-        case u'>':
-            text += u"&gt;";
-            break;
-        case u'&':
-            text += u"&amp;";
-            break;
-        case u'"':
-            text += u"&quot;";
-            break;
-        case u'\'':
-            text += u"&#39;";
-            break;
-        default:
-            text += c;
-        }
-    }
-    return text;
+    // Qt's escape covers < > & and the double quote; the apostrophe too, for single-quoted attributes.
+    return readerName.toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;"));
 }
 
 } // namespace kvq
