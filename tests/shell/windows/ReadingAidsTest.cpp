@@ -273,9 +273,12 @@ void ReadingAidsTest::backspaceInATextFieldDeletesAndStaysOnThePage()
 {
     QVERIFY(showPage(QStringLiteral("p2"), QStringLiteral("two")));
     QVERIFY(aids().canGoBack());
-    key(Qt::Key_Tab); // the focus into the page, then into its field
-    js(QStringLiteral("document.getElementById('field').focus(); "
-                      "document.getElementById('field').setSelectionRange(2, 2); true"));
+    // The focus into the page, where Tab takes it to the field. Keys reach the page by another way
+    // than scripts do: the field is taken as focused once the page says so.
+    key(Qt::Key_Tab);
+    QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.activeElement.id")).toString(), QStringLiteral("field"),
+                              timeoutMs);
+    js(QStringLiteral("document.getElementById('field').setSelectionRange(2, 2); true"));
     QTest::keyClick(surface(), Qt::Key_Backspace);
     QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.getElementById('field').value")).toString(),
                               QStringLiteral("a"), timeoutMs);
