@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 namespace kvq {
 
@@ -20,15 +21,20 @@ public:
 
 private:
     void loaded();
+    void findFirst();
     void step();
-    void stepped(int matches);
+    void stepped(quint64 round, int matches);
 
     WebViewAdapter& m_view;
     const ReadingState& m_reading;
+    QString m_page;
     QString m_hitText;
     int m_steps = 0;     // finds asked for in all
     int m_remaining = 0; // finds still to ask for
     bool m_waiting = false;
+    quint64 m_round = 0; // the finds started over from the top
+    int m_triesLeft = 0; // looks for the hit while the asked-for page may not be there yet
+    QTimer m_retry;
 };
 
 } // namespace kvq
