@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QWebEnginePage>
 
@@ -13,6 +14,21 @@ namespace kvq::platform {
 PagePrinter::PagePrinter(QObject* parent) : QObject(parent) {}
 
 PagePrinter::~PagePrinter() = default;
+
+QString PagePrinter::suggestedPdfPath(const QString& title)
+{
+    QString name = title;
+    name.replace(u'/', u'-');
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+QString PagePrinter::withPdfEnding(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
+}
 
 void PagePrinter::print(QWebEnginePage& page, const QString& title, Done done)
 {

@@ -26,6 +26,12 @@ public:
     void print(QWebEnginePage& page, const QString& title, Done done);
     void saveAsPdf(QWebEnginePage& page, const QString& path, Done done);
 
+    // Where a page called `title` is offered to be saved: the reader's documents folder (else the
+    // home folder), the title as the file's name.
+    static QString suggestedPdfPath(const QString& title);
+    // The path the reader chose, with the ending a PDF reader looks for.
+    static QString withPdfEnding(const QString& path);
+
 private:
     void layOut(QWebEnginePage& page, const QString& path, std::function<void(bool)> then);
     void finish(bool done, const QString& reason);

@@ -29,15 +29,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -625,12 +622,16 @@ void MainWindow::openSearch()
     m_searchPanel->open();
 }
 
+QString MainWindow::pageTitle() const
+{
+    const QString title = m_view->page()->title();
+    return title.isEmpty() ? m_deps.edition.settings.title : title;
+}
+
 // The page through the printing path of the notes; a failure has the notes' message.
 void MainWindow::printPage()
 {
-    const QString title =
-        m_view->page()->title().isEmpty() ? m_deps.edition.settings.title : m_view->page()->title();
-    m_pagePrinter->print(*m_view->page(), title, [this](bool printed, const QString& reason) {
+    m_pagePrinter->print(*m_view->page(), pageTitle(), [this](bool printed, const QString& reason) {
         if (printed)
             return;
         qCWarning(logging::web).noquote() << "the page was not printed:" << reason;
@@ -640,19 +641,12 @@ void MainWindow::printPage()
 
 void MainWindow::savePageAsPdf()
 {
-    QString name =
-        m_view->page()->title().isEmpty() ? m_deps.edition.settings.title : m_view->page()->title();
-    name.replace(u'/', u'-');
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить страницу в PDF"),
-                                                QDir(folder).filePath(name + QStringLiteral(".pdf")),
-                                                QStringLiteral("PDF (*.pdf)"));
-    if (path.isEmpty())
+    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить страницу в PDF"),
+                                                        platform::PagePrinter::suggestedPdfPath(pageTitle()),
+                                                        QStringLiteral("PDF (*.pdf)"));
+    if (chosen.isEmpty())
         return;
-    if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
+    const QString path = platform::PagePrinter::withPdfEnding(chosen);
     m_pagePrinter->saveAsPdf(*m_view->page(), path, [this, path](bool saved, const QString& reason) {
         if (saved)
             return;

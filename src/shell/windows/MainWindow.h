@@ -94,6 +94,7 @@ public:
     void openWord();
     void openExcel();
     void openSearch();
+    QString pageTitle() const;
     void printPage();
     void savePageAsPdf();
 
