@@ -6,7 +6,7 @@
 // Prints the medians and their ratios (goal: at most 1.2). Run it under xvfb-run.
 
 #include "BookBuilder.h"
-#include "PackageStream.h"
+#include "core/package/PackageStream.h"
 #include "core/package/Package.h"
 #include "core/package/PlayerFiles.h"
 #include "shell/platform/QtAudioPlayer.h"
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     QByteArray packageBytes;
     QBuffer buffer(&packageBytes);
     buffer.open(QIODevice::WriteOnly);
-    builder::PackageStream stream(buffer);
+    PackageStream stream(buffer);
     builder::BookBuilder::writePlayer(stream, QStringLiteral(KVQ_PLAYER_DIR));
     stream.finish(QStringLiteral("greeting-bench"));
     const Package package = Package::fromBytes(packageBytes, QStringLiteral("player"));

@@ -1,6 +1,6 @@
 #include "BookBuilder.h"
 
-#include "PackageStream.h"
+#include "core/package/PackageStream.h"
 #include "StorageWriter.h"
 #include "core/greeting/GreetingControl.h"
 #include "core/package/EditionFiles.h"

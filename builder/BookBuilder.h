@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <memory>
 
-namespace kvq::builder {
-
+namespace kvq {
 class PackageStream;
+}
+
+namespace kvq::builder {
 
 // An entry the author adds by hand, e.g. under another language.
 struct ExtraEntry {

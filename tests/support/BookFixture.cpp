@@ -2,7 +2,7 @@
 
 #include "BookBuilder.h"
 #include "EditionFolder.h"
-#include "PackageStream.h"
+#include "core/package/PackageStream.h"
 #include "ShownText.h"
 #include "core/package/Cp1251.h"
 #include "core/platform/ShellFolders.h"
@@ -44,7 +44,7 @@ Package playerPackage()
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    builder::PackageStream package(buffer);
+    PackageStream package(buffer);
     builder::BookBuilder::writePlayer(package, QStringLiteral(KVQ_PLAYER_DIR));
     package.finish(QStringLiteral("player-only"));
     return Package::fromBytes(bytes, QStringLiteral("player"));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/package/FastCrc32.h"
+
+#include <QByteArrayView>
 #include <cstddef>
 #include <cstdint>
-#include <zlib.h>
 
 // Layout of the package that the edition builder appends to a copy of the shell's executable.
 // All numbers are little-endian.
@@ -57,7 +59,7 @@ inline std::uint64_t readU64(const unsigned char* p)
 // The CRC-32 every checksum of the package holds (zlib's, the IEEE 802.3 polynomial).
 inline std::uint32_t checksum(const void* data, std::size_t size)
 {
-    return std::uint32_t(crc32_z(0, static_cast<const Bytef*>(data), size));
+    return fastCrc32(QByteArrayView(static_cast<const char*>(data), qsizetype(size)));
 }
 
 } // namespace kvq::package_format

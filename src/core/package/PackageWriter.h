@@ -9,8 +9,9 @@
 
 namespace kvq {
 
-// Lays out a package: entry bytes, the directory and the trailer, ready to be appended to a copy of
-// the shell's executable. Names and type names are stored in capitals.
+// A package made whole in memory, ready to be appended to a copy of the shell's executable, for
+// books small enough to hold (the tests' and the fuzzers' books); PackageStream lays it out, and says
+// what it refuses.
 class PackageWriter {
 public:
     void setEditionId(const QString& id) { m_editionId = id; }

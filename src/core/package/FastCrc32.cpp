@@ -1,4 +1,4 @@
-#include "FastCrc32.h"
+#include "core/package/FastCrc32.h"
 
 #include <zlib.h>
 
@@ -7,7 +7,7 @@
 #define KVQ_CRC_FOLDING 1
 #endif
 
-namespace kvq::builder {
+namespace kvq {
 
 namespace {
 
@@ -94,4 +94,4 @@ std::uint32_t fastCrc32(QByteArrayView bytes, std::uint32_t running)
     return std::uint32_t(::crc32_z(running, data, z_size_t(size)));
 }
 
-} // namespace kvq::builder
+} // namespace kvq

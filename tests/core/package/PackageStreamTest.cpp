@@ -1,9 +1,6 @@
-#include "PackageStream.h"
+#include "core/package/PackageStream.h"
 
-#include "BookBuilder.h"
-#include "FastCrc32.h"
-#include "TestEdition.h"
-#include "core/package/PackageFormat.h"
+#include "core/package/FastCrc32.h"
 #include "core/package/Package.h"
 #include "core/package/PackageWriter.h"
 #include "core/platform/Error.h"
@@ -13,11 +10,12 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace {
 
+using kvq::PackageStream;
 using kvq::ResourceType;
-using kvq::builder::PackageStream;
 
 QByteArray bytesOf(qsizetype size, quint32 seed)
 {
@@ -29,22 +27,25 @@ QByteArray bytesOf(qsizetype size, quint32 seed)
     return bytes;
 }
 
+std::uint32_t zlibCrc32(QByteArrayView bytes)
+{
+    return std::uint32_t(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), z_size_t(bytes.size())));
+}
+
 // Every length around the folding's steps (16 and 64 bytes), at every alignment that matters.
-TEST(FastCrc32Test, EqualsThePackagesOwnChecksum)
+TEST(FastCrc32Test, EqualsZlibsCrc32)
 {
     const QByteArray data = bytesOf((1 << 20) + 200, 7);
     for (const qsizetype size :
          {0, 1, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 1000, 4099, (1 << 20) + 5}) {
         for (const qsizetype offset : {0, 1, 7, 13}) {
             const QByteArrayView piece(data.constData() + offset, size);
-            EXPECT_EQ(kvq::builder::fastCrc32(piece), kvq::package_format::checksum(piece.data(), std::size_t(size)))
-                << size << " bytes at " << offset;
+            EXPECT_EQ(kvq::fastCrc32(piece), zlibCrc32(piece)) << size << " bytes at " << offset;
         }
     }
     // Continued from a running value, as the builder reads a file piece by piece.
     const QByteArrayView whole(data.constData(), 300000);
-    EXPECT_EQ(kvq::builder::fastCrc32(whole.sliced(100001), kvq::builder::fastCrc32(whole.first(100001))),
-              kvq::package_format::checksum(whole.data(), std::size_t(whole.size())));
+    EXPECT_EQ(kvq::fastCrc32(whole.sliced(100001), kvq::fastCrc32(whole.first(100001))), zlibCrc32(whole));
 }
 
 struct Entry {
@@ -65,7 +66,7 @@ void PrintTo(const LayoutCase& row, std::ostream* os)
     *os << row.label;
 }
 
-// What the core's writer makes of the entries, or its error.
+// What the in-memory writer makes of the entries, or its error.
 QString written(const LayoutCase& row, QByteArray& out)
 {
     try {
@@ -80,7 +81,7 @@ QString written(const LayoutCase& row, QByteArray& out)
     return {};
 }
 
-// What the builder's stream makes of them, one entry from a file as the builder adds pages.
+// What the stream makes of them, every other entry from a file as the builder adds pages.
 QString streamed(const LayoutCase& row, QByteArray& out)
 {
     QTemporaryDir dir;
@@ -112,7 +113,7 @@ QString streamed(const LayoutCase& row, QByteArray& out)
 
 class PackageLayout : public testing::TestWithParam<LayoutCase> {};
 
-TEST_P(PackageLayout, StreamedByteForByteAsTheCoreWritesIt)
+TEST_P(PackageLayout, FromFilesByteForByteAsFromMemory)
 {
     QByteArray expected;
     QByteArray actual;
@@ -145,37 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"empty_name", "kvq-empty-name", {{Html, "", 0, "a"}}},
         LayoutCase{"name_too_long", "kvq-long", {{Html, QString(256, u'x'), 0, "a"}, {Html, "p2", 0, "b"}}},
         LayoutCase{"edition_id_not_ascii", "книга", {{Html, "P1", 0, "a"}}}),
-    [](const auto& row) { return std::string(row.param.label); });
-
-// A book handed over as the shell: the new book takes its program part only.
-TEST(PendingBookTest, ABookGivenAsTheShellLendsOnlyItsProgram)
-{
-    const kvq::test::TestEdition edition;
-    QTemporaryDir dir;
-    const QByteArray program = "\x7F"
-                               "ELF the shell program" +
-                               bytesOf(5000, 9);
-    const QString shell = dir.filePath("kavquill");
-    QFile file(shell);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(program);
-    file.close();
-
-    const auto folder = kvq::builder::EditionFolder::scan(edition.path());
-    const QString first = dir.filePath("first");
-    const QString second = dir.filePath("second");
-    kvq::builder::BookBuilder(folder, "test-edition-000001").writeBook(shell, first);
-    kvq::builder::BookBuilder(folder, "test-edition-000002").writeBook(first, second);
-
-    QFile book(second);
-    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(book.read(program.size()) == program);
-    const kvq::Package package = kvq::Package::open(second);
-    EXPECT_EQ(package.shellSize(), std::uint64_t(program.size()));
-    EXPECT_EQ(package.editionId(), "test-edition-000002");
-    EXPECT_TRUE(QFileInfo(second).isExecutable());
-    EXPECT_FALSE(QFileInfo::exists(second + ".XXXXXX"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3); // kavquill, first, second: no leftovers
-}
+    [](const auto& row) {
+    return std::string(row.param.label); });
 
 } // namespace

@@ -10,13 +10,14 @@
 
 class QIODevice;
 
-namespace kvq::builder {
+namespace kvq {
 
-// Writes a package in the layout of PackageWriter (core/package/PackageFormat.h), but straight into
-// the book file: each entry's bytes as they are added, the directory and the trailer at the end. A
-// large edition thus needs no more memory than one read buffer, and its bytes are copied once.
-// Raises kvq::Error for what PackageWriter refuses, with its words, and when the file cannot be
-// written or read.
+// Writes a package (core/package/PackageFormat.h) straight into a device, the book file as the
+// builder writes it or a buffer: each entry's bytes as they are added, the directory and the trailer
+// at the end. A large edition thus needs no more memory than one read buffer, and its bytes are
+// copied once. Names and type names are stored in capitals. Raises kvq::Error for an entry that
+// cannot be stored (an empty or over-long name, a second entry of the same type, name and language,
+// an edition id that is not plain ASCII), and when the device cannot be written or a file read.
 class PackageStream {
 public:
     explicit PackageStream(QIODevice& out) : m_out(out) {}
@@ -43,4 +44,4 @@ private:
     QByteArray m_piece; // one read buffer for every file
 };
 
-} // namespace kvq::builder
+} // namespace kvq

@@ -1,12 +1,12 @@
-#include "PackageStream.h"
+#include "core/package/PackageStream.h"
 
-#include "FastCrc32.h"
+#include "core/package/FastCrc32.h"
 #include "core/package/PackageFormat.h"
 #include "core/platform/Error.h"
 
 #include <QFile>
 
-namespace kvq::builder {
+namespace kvq {
 
 namespace fmt = package_format;
 
@@ -32,7 +32,7 @@ void putU64(QByteArray& out, std::uint64_t v)
 
 } // namespace
 
-// Checks a new entry as PackageWriter does: returns its stored name, raises for what it refuses.
+// Checks a new entry: returns its stored name, raises for what cannot be stored.
 QByteArray PackageStream::entryKey(const ResourceType& type, const QString& name, std::uint16_t language)
 {
     const QString stored = name.toUpper();
@@ -134,4 +134,4 @@ void PackageStream::finish(const QString& editionId)
     write(trailer);
 }
 
-} // namespace kvq::builder
+} // namespace kvq
