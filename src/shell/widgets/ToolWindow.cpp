@@ -2,6 +2,7 @@
 
 #include "shell/platform/WindowSystem.h"
 #include "shell/widgets/GuardedCommands.h"
+#include "shell/widgets/WindowRole.h"
 
 #include <QMouseEvent>
 #include <QPalette>
@@ -22,7 +23,8 @@ ToolWindow::ToolWindow(const Look& look, ErrorReporter& errors, QWidget* parent)
       m_firstPlace(look.firstPlace)
 {
     initSideWindowPictures();
-    setWindowTitle(look.caption);
+    setWindowTitle(look.caption); // also its name to a screen reader
+    accessibility::setWindowRole(this, QAccessible::Dialog);
     setAutoFillBackground(true);
     QPalette framePalette = palette();
     framePalette.setColor(QPalette::Window, look.frame);
@@ -76,6 +78,8 @@ void ToolWindow::showEvent(QShowEvent* event)
         setOpacity(0);
         m_fadeTimer.start();
     }
+    if (m_firstFocus)
+        m_firstFocus->setFocus(Qt::ActiveWindowFocusReason);
     QWidget::showEvent(event);
 }
 
