@@ -4,6 +4,7 @@
 #include "shell/widgets/GuardedCommands.h"
 #include "shell/widgets/WindowRole.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
@@ -80,6 +81,8 @@ void ToolWindow::showEvent(QShowEvent* event)
     }
     if (m_firstFocus)
         m_firstFocus->setFocus(Qt::ActiveWindowFocusReason);
+    if (QWidget* active = QApplication::activeWindow(); active && active != this)
+        m_returnFocusTo = active;
     QWidget::showEvent(event);
 }
 
@@ -102,6 +105,10 @@ void ToolWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_dragOffset.reset();
+    // Where no window manager hands the keyboard back, the reader would be left with none.
+    if (m_returnFocusTo && m_returnFocusTo->isVisible() && !event->spontaneous())
+        m_returnFocusTo->activateWindow();
+    m_returnFocusTo.clear();
     if (m_modalLoop)
         m_modalLoop->quit();
 }

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QEventLoop>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
@@ -63,6 +64,8 @@ private:
 
     QWidget* m_client;
     QWidget* m_firstFocus = nullptr;
+    // The window that had the keyboard when this one was shown; it has it back when this one hides.
+    QPointer<QWidget> m_returnFocusTo;
     bool m_fades;
     std::optional<QPoint> m_firstPlace;
     bool m_placed = false;

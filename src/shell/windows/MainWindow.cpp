@@ -503,8 +503,11 @@ void MainWindow::openGreeting()
                     QStringLiteral(", в издании нет мультимедийного приложения"));
         return;
     }
-    if (m_tools.greetingWindow)
+    if (m_tools.greetingWindow) {
         m_tools.greetingWindow->show();
+        // The keyboard goes with the reader to the window opened (its buttons, its Escape).
+        m_tools.greetingWindow->activateWindow();
+    }
 }
 
 void MainWindow::openNotes()
