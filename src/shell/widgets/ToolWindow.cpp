@@ -105,9 +105,15 @@ void ToolWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_dragOffset.reset();
-    // Where no window manager hands the keyboard back, the reader would be left with none.
-    if (m_returnFocusTo && m_returnFocusTo->isVisible() && !event->spontaneous())
-        m_returnFocusTo->activateWindow();
+    // Where no window manager hands the keyboard back, the reader would be left with none. Asked
+    // from the event loop, once the window has closed: a window hidden because its owner is closing
+    // gives nothing back to it.
+    if (m_returnFocusTo && !event->spontaneous()) {
+        QTimer::singleShot(0, m_returnFocusTo, [owner = m_returnFocusTo] {
+            if (owner && owner->isVisible() && !QApplication::activeWindow())
+                owner->activateWindow();
+        });
+    }
     m_returnFocusTo.clear();
     if (m_modalLoop)
         m_modalLoop->quit();
