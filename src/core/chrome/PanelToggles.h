@@ -27,6 +27,11 @@ public:
         QString leftCaption = QStringLiteral("<-");
         bool leftControlsVisible = true; // the feature buttons and the name labels
         QString allCaption = HideAll;
+        // What each toggle does next, told to a screen reader: its caption alone does not say which
+        // panel it acts on.
+        QString bottomToggleName = HideBottom;
+        QString topToggleName = HideTop;
+        QString leftToggleName = HideLeft;
     };
 
     void toggleBottom();
@@ -44,6 +49,12 @@ public:
     static inline const QString Expand = QStringLiteral("развернуть панель");
     static inline const QString HideAll = QStringLiteral("скрыть все панели");
     static inline const QString ExpandAll = QStringLiteral("развернуть все панели");
+    static inline const QString HideBottom = QStringLiteral("Скрыть нижнюю панель");
+    static inline const QString ExpandBottom = QStringLiteral("Развернуть нижнюю панель");
+    static inline const QString HideTop = QStringLiteral("Скрыть верхнюю панель");
+    static inline const QString ExpandTop = QStringLiteral("Развернуть верхнюю панель");
+    static inline const QString HideLeft = QStringLiteral("Скрыть левую панель");
+    static inline const QString ExpandLeft = QStringLiteral("Развернуть левую панель");
 
 private:
     Look m_look;

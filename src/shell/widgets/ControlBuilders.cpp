@@ -1,5 +1,7 @@
 #include "shell/widgets/ControlBuilders.h"
 
+#include "shell/widgets/FlatButton.h"
+
 #include <QFontMetrics>
 #include <QFrame>
 #include <QIcon>
@@ -27,6 +29,8 @@ void setTextColour(QWidget* control, const QColor& colour)
 
 void setHint(QWidget* control, const QString& text)
 {
+    // A screen reader reads the hint as the control's description, always as plain text.
+    control->setAccessibleDescription(text);
     if (!Qt::mightBeRichText(text)) {
         control->setToolTip(text); // shown as it is already
         return;
@@ -62,15 +66,35 @@ QFrame* panel(QWidget* parent, const QString& name, const QColor& colour, QRect 
 QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& picture, QSize pictureSize,
                            QRect place, const QString& hint)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new FlatButton(parent);
     button->setObjectName(name);
-    button->setAutoRaise(true);
     button->setIcon(QIcon(picture));
     button->setIconSize(pictureSize);
     button->setGeometry(place);
     setHint(button, hint);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
+}
+
+QToolButton* textButton(QWidget* parent, const QString& name, const QString& caption, QRect place,
+                        const QFont& font, const QColor& colour)
+{
+    auto* button = new FlatButton(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setFont(font);
+    setTextColour(button, colour);
+    button->setGeometry(place);
+    return button;
+}
+
+void setTabChain(std::initializer_list<QWidget*> controls)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* control : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
 }
 
 } // namespace kvq::controls

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QRect>
 #include <QString>
+#include <initializer_list>
 
 class QFrame;
 class QToolButton;
@@ -44,15 +45,24 @@ Label* label(QWidget* parent, const QString& name, const QString& text, QPoint a
 
 // Sets the control's hint so that it shows `text` as it is. A hint is read as markup whenever it
 // looks like some, and a hint may hold the reader's name: such a text goes in as a paragraph with
-// its characters escaped and its white space kept.
+// its characters escaped and its white space kept. The hint is the control's description to a
+// screen reader as well.
 void setHint(QWidget* control, const QString& text);
 
 // Shows the text in the label, cut to `width` pixels with "…" when it is longer; a cut text is
 // shown whole in the label's hint.
 void showElided(QLabel* label, const QString& text, int width);
 
-// A flat button showing a picture of the given size.
+// A flat button showing a picture of the given size. Flat buttons are reached with Tab and pressed
+// with Enter or Space (FlatButton).
 QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& picture, QSize pictureSize,
                            QRect place, const QString& hint = {});
+
+// A flat button showing a caption.
+QToolButton* textButton(QWidget* parent, const QString& name, const QString& caption, QRect place,
+                        const QFont& font, const QColor& colour);
+
+// Tab goes from each control to the next, in the order given; Shift+Tab goes back.
+void setTabChain(std::initializer_list<QWidget*> controls);
 
 } // namespace kvq::controls

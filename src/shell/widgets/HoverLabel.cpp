@@ -1,5 +1,7 @@
 #include "shell/widgets/HoverLabel.h"
 
+#include "shell/widgets/FocusRing.h"
+
 #include <QMouseEvent>
 
 namespace kvq {
@@ -8,6 +10,7 @@ HoverLabel::HoverLabel(const QString& text, QWidget* parent) : QLabel(text, pare
 {
     setTextFormat(Qt::PlainText); // it shows the reader's name, which is no markup
     setMouseTracking(true);
+    FocusRing::attach(this, [this] { emit clicked(); });
 }
 
 void HoverLabel::setColours(const QColor& normal, const QColor& hover)

@@ -6,7 +6,7 @@
 namespace kvq {
 
 // A label that takes clicks and changes its text colour while the mouse is over it, as the links of
-// the shell's windows do.
+// the shell's windows do. The keyboard reaches it as it reaches a button (FocusRing).
 class HoverLabel : public QLabel {
     Q_OBJECT
 public:

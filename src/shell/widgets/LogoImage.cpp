@@ -1,6 +1,7 @@
 #include "shell/widgets/LogoImage.h"
 
 #include "core/platform/JpegDecoder.h"
+#include "shell/widgets/FocusRing.h"
 
 #include <QMouseEvent>
 
@@ -10,6 +11,7 @@ LogoImage::LogoImage(QWidget* parent) : QLabel(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    FocusRing::attach(this, [this] { emit clicked(); });
 }
 
 void LogoImage::setJpeg(QByteArrayView bytes)

@@ -4,7 +4,7 @@
 
 namespace kvq {
 
-// A picture that takes clicks (the logo of the main window).
+// A picture that takes clicks (the logo of the main window), and Enter or Space once Tab reached it.
 class LogoImage : public QLabel {
     Q_OBJECT
 public:

@@ -11,6 +11,8 @@ MessageBox::MessageBox(QWidget* owner, const QString& text, Icon icon, StandardB
     : QMessageBox(icon, QApplication::applicationDisplayName(), text, buttons, owner), m_owner(owner)
 {
     setTextFormat(Qt::PlainText);
+    // A screen reader announces the box by its caption, then this: the message itself.
+    setAccessibleDescription(text);
 }
 
 void MessageBox::tell(QWidget* raiser, const QString& text, Icon icon)

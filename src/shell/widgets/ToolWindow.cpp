@@ -2,7 +2,9 @@
 
 #include "shell/platform/WindowSystem.h"
 #include "shell/widgets/GuardedCommands.h"
+#include "shell/widgets/WindowRole.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
@@ -22,7 +24,8 @@ ToolWindow::ToolWindow(const Look& look, ErrorReporter& errors, QWidget* parent)
       m_firstPlace(look.firstPlace)
 {
     initSideWindowPictures();
-    setWindowTitle(look.caption);
+    setWindowTitle(look.caption); // also its name to a screen reader
+    accessibility::setWindowRole(this, QAccessible::Dialog);
     setAutoFillBackground(true);
     QPalette framePalette = palette();
     framePalette.setColor(QPalette::Window, look.frame);
@@ -76,6 +79,10 @@ void ToolWindow::showEvent(QShowEvent* event)
         setOpacity(0);
         m_fadeTimer.start();
     }
+    if (m_firstFocus)
+        m_firstFocus->setFocus(Qt::ActiveWindowFocusReason);
+    if (QWidget* active = QApplication::activeWindow(); active && active != this)
+        m_returnFocusTo = active;
     QWidget::showEvent(event);
 }
 
@@ -98,6 +105,16 @@ void ToolWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_dragOffset.reset();
+    // Where no window manager hands the keyboard back, the reader would be left with none. Asked
+    // from the event loop, once the window has closed: a window hidden because its owner is closing
+    // gives nothing back to it.
+    if (m_returnFocusTo && !event->spontaneous()) {
+        QTimer::singleShot(0, m_returnFocusTo, [owner = m_returnFocusTo] {
+            if (owner && owner->isVisible() && !QApplication::activeWindow())
+                owner->activateWindow();
+        });
+    }
+    m_returnFocusTo.clear();
     if (m_modalLoop)
         m_modalLoop->quit();
 }

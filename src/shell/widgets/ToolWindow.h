@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QEventLoop>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
@@ -38,6 +39,9 @@ public:
     // A press with any mouse button on the surface moves the window, as dragging a caption would.
     void addMoveSurface(QWidget* surface);
 
+    // The control that has the keyboard each time the window is shown (the text to type in).
+    void setFirstFocus(QWidget* control) { m_firstFocus = control; }
+
     // Shows the window and waits, with the rest of the shell blocked, until it is hidden again.
     void showModal();
 
@@ -59,6 +63,9 @@ private:
     void setOpacity(int value);
 
     QWidget* m_client;
+    QWidget* m_firstFocus = nullptr;
+    // The window that had the keyboard when this one was shown; it has it back when this one hides.
+    QPointer<QWidget> m_returnFocusTo;
     bool m_fades;
     std::optional<QPoint> m_firstPlace;
     bool m_placed = false;

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
@@ -81,6 +82,26 @@ AuthorWindow::AuthorWindow(const Dependencies& deps, QWidget* parent)
     connectCommand(m_deps.errors, m_closeButton, &QToolButton::clicked, this, &QWidget::close);
     connectCommand(m_deps.errors, m_siteLink, &HoverLabel::clicked, this, &AuthorWindow::openSite);
     connectCommand(m_deps.errors, m_emailLink, &HoverLabel::clicked, this, &AuthorWindow::writeEmail);
+
+    // The values are read as their own text, each after its caption.
+    m_closeButton->setAccessibleName(QStringLiteral("Закрыть"));
+    m_siteLink->setAccessibleDescription(QStringLiteral("Открыть сайт автора"));
+    m_emailLink->setAccessibleDescription(QStringLiteral("Написать автору"));
+    m_photo->setAccessibleName(QStringLiteral("Фотография автора"));
+    m_authorCaption->setBuddy(m_authorLabel);
+    m_siteCaption->setBuddy(m_siteLink);
+    m_emailCaption->setBuddy(m_emailLink);
+    m_phoneCaption->setBuddy(m_phoneLabel);
+    controls::setTabChain({m_siteLink, m_emailLink, m_closeButton});
+}
+
+void AuthorWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    ToolWindow::keyPressEvent(event);
 }
 
 void AuthorWindow::showEvent(QShowEvent* event)

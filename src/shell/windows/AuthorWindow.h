@@ -2,6 +2,7 @@
 
 #include "shell/widgets/ToolWindow.h"
 
+class QKeyEvent;
 class QLabel;
 class QToolButton;
 
@@ -28,6 +29,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape closes the window, as its cross does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void openSite();

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QSlider>
@@ -94,6 +95,23 @@ GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
     connect(&m_control, &GreetingControl::barPositionChanged, m_positionBar, &QSlider::setValue);
     connect(&m_control, &GreetingControl::barMaximumChanged, m_positionBar,
             [this](int maximum) { m_positionBar->setMaximum(maximum); });
+
+    const std::pair<QWidget*, const char*> names[] = {
+        {m_closeButton, "Закрыть приветствие"}, {m_playButton, "Воспроизвести"},     {m_pauseButton, "Пауза"},
+        {m_stopButton, "Остановить"},           {m_positionBar, "Положение записи"},
+    };
+    for (const auto& [control, name] : names)
+        control->setAccessibleName(QString::fromUtf8(name));
+    controls::setTabChain({m_playButton, m_pauseButton, m_stopButton, m_positionBar, m_closeButton});
+}
+
+void GreetingWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        guarded(m_errors, [this] { closeGreeting(); });
+        return;
+    }
+    ToolWindow::keyPressEvent(event);
 }
 
 void GreetingWindow::setVisible(bool visible)

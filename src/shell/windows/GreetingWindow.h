@@ -3,6 +3,7 @@
 #include "core/greeting/GreetingControl.h"
 #include "shell/widgets/ToolWindow.h"
 
+class QKeyEvent;
 class QLabel;
 class QSlider;
 class QToolButton;
@@ -54,6 +55,10 @@ public:
     QLabel* picture() const { return m_picture; }
     QWidget* videoView() const { return m_videoView; }
     QSlider* positionBar() const { return m_positionBar; }
+
+protected:
+    // Escape closes the window, as its close button does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Runs each time the window is about to be shown; it may decide the window stays closed.

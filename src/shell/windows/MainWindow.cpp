@@ -19,8 +19,10 @@
 #include "shell/widgets/HoverLabel.h"
 #include "shell/widgets/LogoImage.h"
 #include "shell/widgets/MessageBox.h"
+#include "shell/widgets/PageFocusSwitch.h"
 #include "shell/widgets/PageMenu.h"
 #include "shell/widgets/SearchPanel.h"
+#include "shell/widgets/WindowRole.h"
 #include "shell/windows/AuthorWindow.h"
 #include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MinimiseShell.h"
@@ -58,21 +60,7 @@ using controls::face;
 using controls::label;
 using controls::pictureButton;
 using controls::setTextColour;
-
-// A flat strip with a caption: the three panel toggles.
-QToolButton* stripButton(QWidget* parent, const QString& name, const QString& caption, QRect place,
-                         const QFont& font, const QColor& colour)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setAutoRaise(true);
-    b->setText(caption);
-    b->setFont(font);
-    setTextColour(b, colour);
-    b->setGeometry(place);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
+using controls::textButton;
 } // namespace
 
 MainWindow::MainWindow(const Dependencies& deps)
@@ -80,8 +68,10 @@ MainWindow::MainWindow(const Dependencies& deps)
 {
     initShellPictures();
     setWindowTitle(QStringLiteral("Kavquill BOOK"));
+    accessibility::setWindowRole(this, QAccessible::Window);
     setFont(face(QStringLiteral("MS Sans Serif"), 11));
     buildControls();
+    buildKeyboardPaths();
     buildMenus();
     // The name label follows the reader's name wherever it is set: the create phase, the name dialog.
     connect(&m_deps.reading, &ReadingState::readerNameChanged, this, &MainWindow::showReaderName);
@@ -113,13 +103,13 @@ void MainWindow::buildControls()
     m_closeButton =
         pictureButton(m_topPanel, QStringLiteral("closebut"), QStringLiteral(":/pictures/close.svg"),
                       {20, 20}, {872, 3, 30, 30}, QStringLiteral("Выйти из Kavquill"));
-    m_topToggle = stripButton(m_topPanel, QStringLiteral("topbut"), PanelToggles::Hide, {0, 32, 273, 15},
-                              face(verdana, 9), QColor(252, 255, 242));
+    m_topToggle = textButton(m_topPanel, QStringLiteral("topbut"), PanelToggles::Hide, {0, 32, 273, 15},
+                             face(verdana, 9), QColor(252, 255, 242));
 
     const QColor windowText = palette().color(QPalette::Active, QPalette::Text);
     m_bottomPanel = controls::panel(this, QStringLiteral("nizpanel"), Qt::white, {});
-    m_bottomToggle = stripButton(m_bottomPanel, QStringLiteral("nizbut"), PanelToggles::Hide,
-                                 {0, -3, 953, 15}, face(verdana, 9), QColor(202, 202, 202));
+    m_bottomToggle = textButton(m_bottomPanel, QStringLiteral("nizbut"), PanelToggles::Hide, {0, -3, 953, 15},
+                                face(verdana, 9), QColor(202, 202, 202));
     m_advertHeading = label<QLabel>(m_bottomPanel, QStringLiteral("rebr1"), QStringLiteral("rebr1"), {16, 24},
                                     face(tahoma, 13, true), Qt::black);
     m_advertLine1 = label<QLabel>(m_bottomPanel, QStringLiteral("rebr2"), QStringLiteral("rebr2"), {16, 40},
@@ -137,8 +127,8 @@ void MainWindow::buildControls()
         m_logo->setJpeg(logo.readAll());
 
     m_leftPanel = controls::panel(this, QStringLiteral("leftpanel"), Qt::white, {});
-    m_leftToggle = stripButton(m_leftPanel, QStringLiteral("leftpanel2"), QStringLiteral("<-"),
-                               {79, 0, 18, 505}, face(tahoma, 8, true), Grey);
+    m_leftToggle = textButton(m_leftPanel, QStringLiteral("leftpanel2"), QStringLiteral("<-"),
+                              {79, 0, 18, 505}, face(tahoma, 8, true), Grey);
     m_nameCaption = label<QLabel>(m_leftPanel, QStringLiteral("Label1"), QStringLiteral("Ваше имя:"), {8, 8},
                                   face(tahoma, 11), Qt::black);
     m_readerNameLabel =
@@ -185,6 +175,60 @@ void MainWindow::buildControls()
     // The title turns yellow while a mouse button is held on the bottom strip.
     m_bottomToggle->installEventFilter(this);
     m_topPanel->installEventFilter(this);
+}
+
+// What a screen reader says for each control: what it does, with its hint as the description.
+// Labels that show a text (the title, the reader's name, the advert lines) are read as that text.
+void MainWindow::nameControls()
+{
+    const std::pair<QWidget*, const char*> names[] = {
+        {m_topPanel, "Верхняя панель"},
+        {m_bottomPanel, "Нижняя панель"},
+        {m_leftPanel, "Левая панель"},
+        {m_minimiseButton, "Свернуть"},
+        {m_closeButton, "Закрыть книгу"},
+        {m_authorButton, "Об авторе"},
+        {m_greetingButton, "Приветствие автора"},
+        {m_notesButton, "Заметки"},
+        {m_wordButton, "Документ Word"},
+        {m_excelButton, "Таблица Excel"},
+        {m_webButton, "Сайт книги"},
+        {m_logo, "Сайт Kavquill"},
+        {m_engineView, "Страница книги"},
+    };
+    for (const auto& [control, name] : names)
+        control->setAccessibleName(QString::fromUtf8(name));
+    m_readerNameLabel->setAccessibleDescription(QStringLiteral("Изменить имя"));
+    m_nameCaption->setBuddy(m_readerNameLabel);
+    nameToggles();
+}
+
+void MainWindow::nameToggles()
+{
+    const PanelToggles::Look& look = m_panels.look();
+    m_bottomToggle->setAccessibleName(look.bottomToggleName);
+    m_topToggle->setAccessibleName(look.topToggleName);
+    m_leftToggle->setAccessibleName(look.leftToggleName);
+}
+
+// Tab goes round the controls from the title bar over the advert bar to the left bar, whose last
+// control leads into the page, and out of the page back to the title bar. The page stays at the end
+// of the round, where the engine puts each surface it makes for a page. F6 goes between the page and
+// the controls, and the page has the keyboard when the book opens, as it had before any control
+// could take it.
+void MainWindow::buildKeyboardPaths()
+{
+    nameControls();
+    controls::setTabChain({m_minimiseButton, m_closeButton, m_topToggle, m_bottomToggle, m_advertLink, m_logo,
+                           m_readerNameLabel, m_authorButton, m_greetingButton, m_notesButton, m_wordButton,
+                           m_excelButton, m_webButton, m_leftToggle});
+    auto* pageOrControls = new PageFocusSwitch(*m_engineView, *m_authorButton, this);
+    auto* f6 = new QAction(this);
+    f6->setShortcut(QKeySequence(Qt::Key_F6));
+    f6->setShortcutContext(Qt::WindowShortcut);
+    connect(f6, &QAction::triggered, pageOrControls, &PageFocusSwitch::switchFocus);
+    addAction(f6);
+    m_engineView->setFocus();
 }
 
 void MainWindow::buildMenus()
@@ -430,6 +474,7 @@ void MainWindow::applyPanels()
         w->setVisible(look.titleControlsVisible);
     m_leftToggle->move(look.leftToggleLeft, m_leftToggle->y());
     m_leftToggle->setText(look.leftCaption);
+    nameToggles();
     for (QWidget* w :
          std::initializer_list<QWidget*>{m_notesButton, m_greetingButton, m_wordButton, m_excelButton,
                                          m_authorButton, m_webButton, m_readerNameLabel, m_nameCaption})
@@ -474,8 +519,11 @@ void MainWindow::openGreeting()
                     QStringLiteral(", в издании нет мультимедийного приложения"));
         return;
     }
-    if (m_tools.greetingWindow)
+    if (m_tools.greetingWindow) {
         m_tools.greetingWindow->show();
+        // The keyboard goes with the reader to the window opened (its buttons, its Escape).
+        m_tools.greetingWindow->activateWindow();
+    }
 }
 
 void MainWindow::openNotes()

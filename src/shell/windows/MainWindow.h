@@ -119,6 +119,9 @@ private:
     void showAdvert(const AdvertBlock& advert) override;
 
     void buildControls();
+    void nameControls();
+    void nameToggles();
+    void buildKeyboardPaths();
     void buildMenus();
     void buildReadingShortcuts();
     void placeForScreen();

@@ -41,6 +41,16 @@ NotesWindow::NotesWindow(const Dependencies& deps, QWidget* parent)
     m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab leaves the text for the buttons, as it does in every box of the shell's windows.
+    m_text->setTabChangesFocus(true);
+
+    // Its caption is the program's own; a screen reader calls the window by its title.
+    setAccessibleName(m_titleLabel->text());
+    m_text->setAccessibleName(QStringLiteral("Текст заметок"));
+    m_printButton->setAccessibleName(QStringLiteral("Распечатать"));
+    m_closeButton->setAccessibleName(QStringLiteral("Сохранить и закрыть"));
+    controls::setTabChain({m_text, m_printButton, m_closeButton});
+    setFirstFocus(m_text);
 
     for (QWidget* surface : {m_titleStrip, static_cast<QWidget*>(m_titleLabel), m_textPanel})
         addMoveSurface(surface);

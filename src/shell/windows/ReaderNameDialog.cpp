@@ -32,19 +32,22 @@ ReaderNameDialog::ReaderNameDialog(const Dependencies& deps, QWidget* parent)
     m_nameEdit->setFont(face(QStringLiteral("Tahoma"), 15));
     m_nameEdit->setFrame(false);
 
-    m_saveButton = new QToolButton(m_panel);
-    m_saveButton->setObjectName(QStringLiteral("SpeedButton2"));
-    m_saveButton->setAutoRaise(true);
-    m_saveButton->setText(QStringLiteral("сохранить"));
-    m_saveButton->setFont(face(QStringLiteral("Tahoma"), 11));
-    setTextColour(m_saveButton, Qt::white);
-    m_saveButton->setGeometry(246, 144, 73, 22);
-    m_saveButton->setFocusPolicy(Qt::NoFocus);
+    m_saveButton = textButton(m_panel, QStringLiteral("SpeedButton2"), QStringLiteral("сохранить"),
+                              {246, 144, 73, 22}, face(QStringLiteral("Tahoma"), 11), Qt::white);
 
     addMoveSurface(m_panel);
     addMoveSurface(m_topStrip);
     connectCommand(m_deps.errors, m_closeButton, &QToolButton::clicked, this, &QWidget::close);
     connectCommand(m_deps.errors, m_saveButton, &QToolButton::clicked, this, &ReaderNameDialog::saveName);
+
+    // A screen reader announces the dialog by its caption, with what it asks for.
+    setAccessibleDescription(m_nameCaption->text());
+    m_nameCaption->setBuddy(m_nameEdit);
+    m_nameEdit->setAccessibleName(QStringLiteral("Ваше имя"));
+    m_saveButton->setAccessibleName(QStringLiteral("Сохранить имя"));
+    m_closeButton->setAccessibleName(QStringLiteral("Закрыть без сохранения"));
+    controls::setTabChain({m_nameEdit, m_saveButton, m_closeButton});
+    setFirstFocus(m_nameEdit);
 }
 
 void ReaderNameDialog::showEvent(QShowEvent* event)

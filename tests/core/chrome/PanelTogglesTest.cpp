@@ -62,4 +62,37 @@ TEST(PanelToggles, PanelsCollapsedFollowsTheLastToggle)
     EXPECT_FALSE(t.panelsCollapsed());
 }
 
+// A screen reader hears each toggle by what it will do to which panel, after its own press and after
+// the hide-all command alike.
+TEST(PanelToggles, ToggleNamesSayWhatTheNextPressDoes)
+{
+    struct Case {
+        const char* name;
+        void (PanelToggles::*toggle)();
+        QString PanelToggles::Look::*toggleName;
+        const char* expanded;
+        const char* collapsed;
+    };
+    const Case cases[] = {
+        {"bottom", &PanelToggles::toggleBottom, &PanelToggles::Look::bottomToggleName, "Скрыть нижнюю панель",
+         "Развернуть нижнюю панель"},
+        {"top", &PanelToggles::toggleTop, &PanelToggles::Look::topToggleName, "Скрыть верхнюю панель",
+         "Развернуть верхнюю панель"},
+        {"left", &PanelToggles::toggleLeft, &PanelToggles::Look::leftToggleName, "Скрыть левую панель",
+         "Развернуть левую панель"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PanelToggles t;
+        EXPECT_EQ(t.look().*c.toggleName, QString::fromUtf8(c.expanded));
+        (t.*c.toggle)();
+        EXPECT_EQ(t.look().*c.toggleName, QString::fromUtf8(c.collapsed));
+        t.toggleAll(); // inverts this panel back
+        EXPECT_EQ(t.look().*c.toggleName, QString::fromUtf8(c.expanded));
+        (t.*c.toggle)();
+        (t.*c.toggle)();
+        EXPECT_EQ(t.look().*c.toggleName, QString::fromUtf8(c.expanded));
+    }
+}
+
 } // namespace
