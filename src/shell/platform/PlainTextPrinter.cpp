@@ -1,5 +1,7 @@
 #include "shell/platform/PlainTextPrinter.h"
 
+#include "shell/platform/CupsLibrary.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFileInfo>
@@ -9,7 +11,6 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 #include <QTextDocument>
-#include <cups/cups.h>
 
 namespace kvq::platform {
 
@@ -20,23 +21,6 @@ bool failed(QString* reason, const QString& text)
     if (reason)
         *reason = text;
     return false;
-}
-
-QString cupsReason()
-{
-    return QString::fromLocal8Bit(cupsLastErrorString());
-}
-
-// The name of the default destination, empty when there is none. The print system is asked every
-// time, so a printer added or removed while the book is open counts.
-QByteArray defaultDestination()
-{
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!dest)
-        return {};
-    QByteArray name(dest->name);
-    cupsFreeDests(1, dest);
-    return name;
 }
 
 // Page by page, without the page numbers a document adds when it paginates itself: a plain-text
@@ -73,9 +57,10 @@ bool layOut(const QStringList& lines, QPrinter& printer)
 
 bool PlainTextPrinter::print(const QStringList& lines, const QString& title, QString* reason) const
 {
-    const QByteArray destination = defaultDestination();
+    const CupsLibrary& cups = CupsLibrary::instance();
+    const QByteArray destination = cups.defaultDestination();
     if (destination.isEmpty())
-        return failed(reason, QStringLiteral("no default printer (%1)").arg(cupsReason()));
+        return failed(reason, QStringLiteral("no default printer (%1)").arg(cups.lastError()));
 
     QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/kavquill-print-XXXXXX.pdf"));
     if (!spool.open())
@@ -98,12 +83,10 @@ bool PlainTextPrinter::print(const QStringList& lines, const QString& title, QSt
     if (QFileInfo(spool.fileName()).size() == 0)
         return failed(reason, QStringLiteral("spool file %1 stayed empty").arg(spool.fileName()));
 
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, destination.constData(),
-                                   QFile::encodeName(spool.fileName()).constData(),
-                                   title.toUtf8().constData(), 0, nullptr);
+    const int job = cups.printFile(destination, QFile::encodeName(spool.fileName()), title.toUtf8());
     if (job == 0)
         return failed(reason, QStringLiteral("printer %1 refused the job (%2)")
-                                  .arg(QString::fromLocal8Bit(destination), cupsReason()));
+                                  .arg(QString::fromLocal8Bit(destination), cups.lastError()));
     return true;
 }
 
