@@ -94,17 +94,19 @@ void StartTiming::poll()
     if (m_asking)
         return;
     m_asking = true;
-    m_view->page()->runJavaScript(pageCompleteScript, [this, self = QPointer(this)](const QVariant& done) {
-        if (!self)
-            return;
-        m_asking = false;
-        if (!done.toBool() || m_pageComplete)
-            return;
-        m_pageComplete = true;
-        m_poll.stop();
-        qCDebug(logging::start).noquote() << "page complete" << monotonicNs();
-        qApp->removeEventFilter(this);
-    });
+    m_view->page()->runJavaScript(
+        pageCompleteScript, [this, self = QPointer(this)](const QVariant& pictures) {
+            if (!self)
+                return;
+            m_asking = false;
+            if (pictures.toInt() < 0 || m_pageComplete)
+                return;
+            m_pageComplete = true;
+            m_poll.stop();
+            qCDebug(logging::start).noquote()
+                << "page complete" << monotonicNs() << QStringLiteral("(%1 pictures)").arg(pictures.toInt());
+            qApp->removeEventFilter(this);
+        });
 }
 
 } // namespace kvq

@@ -9,8 +9,10 @@
 #include "shell/platform/LoadedAudioPlayer.h"
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "shell/web/StartTiming.h"
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +96,7 @@ private slots:
     // First: it needs a process whose engine has not started yet.
     void theFrameIsOnTheScreenBeforeTheEngineStarts();
     void mediaAndPrintingWaitForTheirFirstUse();
+    void startIsMarkedAtTheWindowAndAtTheCompletePage();
 
 private:
     ShellApplication& m_app;
@@ -140,6 +143,33 @@ void StartOrderTest::mediaAndPrintingWaitForTheirFirstUse()
     // The print system's library comes with the first job, when it is asked for a printer.
     QVERIFY(platform::CupsLibrary::instance().loaded());
     QVERIFY(!mappedOf(printLibraries).isEmpty());
+}
+
+// The marks the start benchmark times: the window first, then the start page with its pictures.
+void StartOrderTest::startIsMarkedAtTheWindowAndAtTheCompletePage()
+{
+    test::BookFixture book(QStringLiteral("sample"));
+    test::LogCapture log;
+    StartTiming::watchWhenAsked();
+    Shell shell(m_app, book.path());
+    shell.show();
+    const auto marks = [&log] {
+        QStringList texts;
+        for (const test::LogCapture::Message& message : log.messages()) {
+            if (message.category == u"kvq.start")
+                texts << message.text;
+        }
+        return texts;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(marks().size() == 2, 20000);
+    const QStringList texts = marks();
+    QVERIFY2(texts[0].startsWith(u"window shown ") && texts[1].startsWith(u"page complete "),
+             qPrintable(texts.join(u'\n')));
+    QVERIFY(texts[0].split(u' ')[2].toLongLong() < texts[1].split(u' ')[2].toLongLong());
+    // The book's start page, not the empty document before it: the sample's has pictures.
+    QVERIFY2(!texts[1].endsWith(u"(0 pictures)"), qPrintable(texts[1]));
+    QCOMPARE(shell.reading().bookmarkPage(), QStringLiteral("P1"));
+    shell.mainWindow().close();
 }
 
 int main(int argc, char** argv)
