@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QQuickWidget>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -158,6 +159,14 @@ void MainWindow::buildControls()
     m_engineView->setObjectName(QStringLiteral("wb"));
     // Shown, the view starts the page engine: it waits for the start page (openStartPage).
     m_engineView->hide();
+    // The view draws through OpenGL. A window that learns so only when the view's surface arrives
+    // is made anew on the screen, which flickers and loses the pointer; an empty surface of the
+    // same kind makes it such a window from the start.
+    auto* surfaceKind = new QQuickWidget(this);
+    surfaceKind->setObjectName(QStringLiteral("surfacekind"));
+    surfaceKind->setFocusPolicy(Qt::NoFocus);
+    surfaceKind->setAttribute(Qt::WA_TransparentForMouseEvents);
+    surfaceKind->hide();
     m_view = new WebViewAdapter(*m_engineView, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
 
     ErrorReporter& errors = m_deps.app;
@@ -350,6 +359,11 @@ void MainWindow::showPhase()
     m_nameCaption->move(m_nameCaption->x(), m_topPanel->y() - Frame + 2);
     m_readerNameLabel->move(m_readerNameLabel->x(), m_nameCaption->y() + 16);
     layOutLeftBar();
+    // A run that is already ending takes no more events: its show phase ends here and now.
+    if (m_deps.app.terminateRequested()) {
+        openStartPage();
+        return;
+    }
     // Starting the page engine takes longer than the rest of the start together: the reader has
     // the book's frame on the screen meanwhile.
     m_startPagePending = true;
