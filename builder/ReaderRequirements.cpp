@@ -7,12 +7,14 @@ namespace kvq::builder {
 QStringList readerPackages()
 {
     return {
-        // Qt 6 and its web engine, printing and multimedia, as the shell links them
+        // Qt 6 and its web engine (whose drawing surface the main window takes from the start),
+        // printing, and multimedia, which the shell's audio module links
         QStringLiteral("libqt6core6"),
         QStringLiteral("libqt6gui6"),
         QStringLiteral("libqt6widgets6"),
         QStringLiteral("libqt6webenginecore6"),
         QStringLiteral("libqt6webenginewidgets6"),
+        QStringLiteral("libqt6quickwidgets6"),
         QStringLiteral("libqt6printsupport6"),
         QStringLiteral("libqt6multimedia6"),
         // loaded at run time: the X platform, the buttons' SVG pictures, the greeting's MP3 players,
@@ -22,7 +24,8 @@ QStringList readerPackages()
         QStringLiteral("gstreamer1.0-plugins-base"),
         QStringLiteral("gstreamer1.0-plugins-good"),
         QStringLiteral("qt6-translations-l10n"),
-        // the book's storage and checksums, pictures, greeting length, printing and the desktop's programs
+        // the book's storage and checksums, pictures, greeting length (audio module), printing (loaded
+        // with the first job) and the desktop's programs
         QStringLiteral("libgsf-1-114"),
         QStringLiteral("libjpeg62-turbo"),
         QStringLiteral("libmpg123-0"),

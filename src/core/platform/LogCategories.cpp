@@ -10,5 +10,6 @@ Q_LOGGING_CATEGORY(notes, "kvq.notes", QtWarningMsg)
 Q_LOGGING_CATEGORY(picture, "kvq.picture", QtWarningMsg)
 Q_LOGGING_CATEGORY(greeting, "kvq.greeting", QtWarningMsg)
 Q_LOGGING_CATEGORY(web, "kvq.web", QtWarningMsg)
+Q_LOGGING_CATEGORY(start, "kvq.start", QtWarningMsg)
 
 } // namespace kvq::logging

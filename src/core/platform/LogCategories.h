@@ -16,5 +16,6 @@ Q_DECLARE_LOGGING_CATEGORY(notes)    // kvq.notes: the reader's notes file
 Q_DECLARE_LOGGING_CATEGORY(picture)  // kvq.picture: the pictures the shell decodes itself
 Q_DECLARE_LOGGING_CATEGORY(greeting) // kvq.greeting: the greeting's recording, movie and players
 Q_DECLARE_LOGGING_CATEGORY(web)      // kvq.web: the page view and its schemes
+Q_DECLARE_LOGGING_CATEGORY(start)    // kvq.start: when the first window and the start page are shown
 
 } // namespace kvq::logging

@@ -12,8 +12,8 @@
 #include "core/state/ReadingState.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/platform/DesktopServices.h"
+#include "shell/platform/LoadedAudioPlayer.h"
 #include "shell/platform/PlainTextPrinter.h"
-#include "shell/platform/QtAudioPlayer.h"
 #include "shell/platform/RuffleVideoPlayer.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/widgets/MessageBox.h"
@@ -82,7 +82,7 @@ struct Shell::Parts {
     AuthorWindow authorWindow;
     ReaderNameDialog nameDialog;
     // The greeting's players outlive their window, which stops them at the close phase.
-    platform::QtAudioPlayer audioPlayer;
+    platform::LoadedAudioPlayer audioPlayer;
     PlayerFiles playerFiles;
     platform::RuffleVideoPlayer videoPlayer;
     GreetingWindow greetingWindow;

@@ -10,6 +10,7 @@
 #include "shell/platform/Diagnostics.h"
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "shell/web/StartTiming.h"
 #include "shell/widgets/MessageBox.h"
 #include "shell/windows/MainWindow.h"
 
@@ -34,6 +35,7 @@ RunEnd runBook(int& argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Kavquill Book"));
     platform::setUpFonts();
     platform::loadEngineTranslations();
+    StartTiming::watchWhenAsked();
     RunEnd end{0, false, platform::runningExecutablePath()};
 
     std::unique_ptr<Shell> shell;

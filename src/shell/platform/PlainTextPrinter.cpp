@@ -1,5 +1,6 @@
 #include "shell/platform/PlainTextPrinter.h"
 
+#include "shell/platform/CupsLibrary.h"
 #include "shell/platform/PrintJob.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -10,7 +11,6 @@
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <QTextDocument>
-#include <cups/cups.h>
 
 namespace kvq::platform {
 
@@ -21,11 +21,6 @@ bool failed(QString* reason, const QString& text)
     if (reason)
         *reason = text;
     return false;
-}
-
-QString cupsReason()
-{
-    return QString::fromLocal8Bit(cupsLastErrorString());
 }
 
 // Page by page, without the page numbers a document adds when it paginates itself: a plain-text
@@ -64,7 +59,8 @@ bool PlainTextPrinter::print(const QStringList& lines, const QString& title, QSt
 {
     const QByteArray destination = PrintJob::defaultDestination();
     if (destination.isEmpty())
-        return failed(reason, QStringLiteral("no default printer (%1)").arg(cupsReason()));
+        return failed(reason,
+                      QStringLiteral("no default printer (%1)").arg(CupsLibrary::instance().lastError()));
 
     QTemporaryFile spool(QDir::tempPath() + QStringLiteral("/kavquill-print-XXXXXX.pdf"));
     if (!spool.open())

@@ -1,19 +1,15 @@
 #include "shell/platform/PrintJob.h"
 
+#include "shell/platform/CupsLibrary.h"
+
 #include <QFile>
 #include <QPrinterInfo>
-#include <cups/cups.h>
 
 namespace kvq::platform {
 
 QByteArray PrintJob::defaultDestination()
 {
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (!dest)
-        return {};
-    QByteArray name(dest->name);
-    cupsFreeDests(1, dest);
-    return name;
+    return CupsLibrary::instance().defaultDestination();
 }
 
 QPageSize PrintJob::pageSize(const QByteArray& destination)
@@ -25,15 +21,12 @@ QPageSize PrintJob::pageSize(const QByteArray& destination)
 bool PrintJob::submit(const QByteArray& destination, const QString& pdfPath, const QString& title,
                       QString* reason)
 {
-    const int job =
-        cupsPrintFile2(CUPS_HTTP_DEFAULT, destination.constData(), QFile::encodeName(pdfPath).constData(),
-                       title.toUtf8().constData(), 0, nullptr);
-    if (job != 0)
+    const CupsLibrary& cups = CupsLibrary::instance();
+    if (cups.printFile(destination, QFile::encodeName(pdfPath), title.toUtf8()) != 0)
         return true;
     if (reason)
-        *reason =
-            QStringLiteral("printer %1 refused the job (%2)")
-                .arg(QString::fromLocal8Bit(destination), QString::fromLocal8Bit(cupsLastErrorString()));
+        *reason = QStringLiteral("printer %1 refused the job (%2)")
+                      .arg(QString::fromLocal8Bit(destination), cups.lastError());
     return false;
 }
 

@@ -27,8 +27,19 @@ void QtAudioPlayer::selectBackend()
 QtAudioPlayer::QtAudioPlayer(QObject* parent) : QObject(parent)
 {
     selectBackend();
-    m_player.setAudioOutput(&m_output);
-    connect(&m_player, &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::mediaStatusChanged);
+}
+
+// The media system looks through its plugins when its first player is made: not before a greeting
+// is opened, so that a book's start does without it.
+QMediaPlayer& QtAudioPlayer::player()
+{
+    if (!m_player) {
+        m_output = std::make_unique<QAudioOutput>();
+        m_player = std::make_unique<QMediaPlayer>();
+        m_player->setAudioOutput(m_output.get());
+        connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, this, &QtAudioPlayer::mediaStatusChanged);
+    }
+    return *m_player;
 }
 
 void QtAudioPlayer::open(const QString& path)
@@ -36,14 +47,15 @@ void QtAudioPlayer::open(const QString& path)
     m_mode = Mode::NotOpen;
     m_length = 0;
     m_position = 0;
-    m_player.setSource(QUrl());
+    QMediaPlayer& mediaPlayer = player();
+    mediaPlayer.setSource(QUrl());
     const qint64 length = mp3LengthMs(path);
 
     QEventLoop wait;
     QString failure;
     const auto done = [&] {
-        const QMediaPlayer::MediaStatus status = m_player.mediaStatus();
-        if (m_player.error() != QMediaPlayer::NoError)
+        const QMediaPlayer::MediaStatus status = mediaPlayer.mediaStatus();
+        if (mediaPlayer.error() != QMediaPlayer::NoError)
             failure = QStringLiteral("проигрыватель не принял запись");
         else if (status == QMediaPlayer::InvalidMedia)
             failure = QStringLiteral("проигрыватель не может воспроизвести эту запись");
@@ -52,30 +64,31 @@ void QtAudioPlayer::open(const QString& path)
         wait.quit();
     };
     const QMetaObject::Connection statusWatch =
-        connect(&m_player, &QMediaPlayer::mediaStatusChanged, &wait, done);
-    const QMetaObject::Connection errorWatch = connect(&m_player, &QMediaPlayer::errorOccurred, &wait, done);
+        connect(&mediaPlayer, &QMediaPlayer::mediaStatusChanged, &wait, done);
+    const QMetaObject::Connection errorWatch =
+        connect(&mediaPlayer, &QMediaPlayer::errorOccurred, &wait, done);
     QTimer::singleShot(OpenTimeoutMs, &wait, [&] {
         failure = QStringLiteral("проигрыватель не ответил");
         wait.quit();
     });
-    m_player.setSource(QUrl::fromLocalFile(path));
+    mediaPlayer.setSource(QUrl::fromLocalFile(path));
     done();
-    if (failure.isEmpty() && m_player.mediaStatus() != QMediaPlayer::LoadedMedia &&
-        m_player.mediaStatus() != QMediaPlayer::BufferedMedia)
+    if (failure.isEmpty() && mediaPlayer.mediaStatus() != QMediaPlayer::LoadedMedia &&
+        mediaPlayer.mediaStatus() != QMediaPlayer::BufferedMedia)
         wait.exec();
     disconnect(statusWatch);
     disconnect(errorWatch);
     if (!failure.isEmpty()) {
         qCWarning(logging::greeting).noquote()
             << "recording" << path << "refused by the media system:" << failure << "-"
-            << m_player.errorString() << "- status" << m_player.mediaStatus();
-        m_player.setSource(QUrl());
+            << mediaPlayer.errorString() << "- status" << mediaPlayer.mediaStatus();
+        mediaPlayer.setSource(QUrl());
         throw Error(QStringLiteral("Не удалось открыть аудио-приветствие «%1»: %2.").arg(path, failure));
     }
     m_length = length;
     m_mode = Mode::Stopped;
     // Paused rather than stopped: only a paused pipeline keeps a position it was moved to.
-    m_player.pause();
+    mediaPlayer.pause();
 }
 
 void QtAudioPlayer::requireOpen() const
@@ -96,9 +109,9 @@ void QtAudioPlayer::play()
 
 void QtAudioPlayer::startAt(qint64 ms)
 {
-    if (m_player.position() != ms)
-        m_player.setPosition(ms);
-    m_player.play();
+    if (m_player->position() != ms)
+        m_player->setPosition(ms);
+    m_player->play();
     m_mode = Mode::Playing;
     m_startedFrom = ms;
     m_clock.start();
@@ -107,15 +120,15 @@ void QtAudioPlayer::startAt(qint64 ms)
 void QtAudioPlayer::holdAt(qint64 ms)
 {
     m_position = std::clamp<qint64>(ms, 0, m_length);
-    if (m_player.playbackState() == QMediaPlayer::PlayingState)
-        m_player.pause();
+    if (m_player->playbackState() == QMediaPlayer::PlayingState)
+        m_player->pause();
 }
 
 void QtAudioPlayer::stop()
 {
     requireOpen();
     if (m_mode == Mode::Playing)
-        holdAt(m_player.position());
+        holdAt(m_player->position());
     m_mode = Mode::Stopped;
 }
 
@@ -123,7 +136,7 @@ void QtAudioPlayer::pause()
 {
     requireOpen();
     if (m_mode == Mode::Playing) {
-        holdAt(m_player.position());
+        holdAt(m_player->position());
         m_mode = Mode::Paused;
     } else if (m_mode == Mode::Paused) {
         startAt(m_position);
@@ -134,13 +147,13 @@ void QtAudioPlayer::setPosition(qint64 ms)
 {
     requireOpen();
     m_position = std::clamp<qint64>(ms, 0, m_length);
-    m_player.setPosition(m_position);
+    m_player->setPosition(m_position);
 }
 
 qint64 QtAudioPlayer::position() const
 {
     if (m_mode == Mode::Playing)
-        return std::clamp<qint64>(m_player.position(), 0, m_length);
+        return std::clamp<qint64>(m_player->position(), 0, m_length);
     return m_position;
 }
 

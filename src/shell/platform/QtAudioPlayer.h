@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QObject>
+#include <memory>
 
 namespace kvq::platform {
 
@@ -31,13 +32,15 @@ public:
     Mode mode() const override { return m_mode; }
 
 private:
+    QMediaPlayer& player();
     void requireOpen() const;
     void mediaStatusChanged(QMediaPlayer::MediaStatus status);
     void holdAt(qint64 ms);
     void startAt(qint64 ms);
 
-    QMediaPlayer m_player;
-    QAudioOutput m_output;
+    // Made with the first recording opened; the output outlives the player that plays into it.
+    std::unique_ptr<QAudioOutput> m_output;
+    std::unique_ptr<QMediaPlayer> m_player;
     Mode m_mode = Mode::NotOpen;
     qint64 m_length = 0;
     // Where the recording stands while it does not play.

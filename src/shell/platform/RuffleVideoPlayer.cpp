@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -41,17 +42,38 @@ constexpr int CallbackWaitMs = 3000;
 } // namespace
 
 RuffleVideoPlayer::RuffleVideoPlayer(const PlayerFiles& files, QObject* parent)
-    : QObject(parent), m_files(files), m_profile(new QWebEngineProfile(this)),
-      m_scheme(new RufflePlayerScheme(files, this)), m_page(new QWebEnginePage(m_profile, this)),
+    : QObject(parent), m_files(files), m_scheme(new RufflePlayerScheme(files, this)),
       m_view(new QWebEngineView)
 {
     RufflePlayerScheme::registerScheme();
+    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    // Shown without a page, the view would make one of the engine's default profile.
+    m_view->installEventFilter(this);
+}
+
+// The player's profile starts the page engine: not before the greeting is wanted, so that the
+// book's start does without it.
+QWebEnginePage* RuffleVideoPlayer::page() const
+{
+    if (m_page)
+        return m_page;
+    auto* self = const_cast<RuffleVideoPlayer*>(this);
+    m_profile = new QWebEngineProfile(self);
     m_profile->installUrlSchemeHandler(RufflePlayerScheme::Scheme, m_scheme);
+    m_page = new QWebEnginePage(m_profile, self);
     // The greeting speaks when the reader presses play, not only after a click inside the movie.
     m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    m_view->setPage(m_page);
-    m_view->setContextMenuPolicy(Qt::NoContextMenu);
+    if (m_view)
+        m_view->setPage(m_page);
+    return m_page;
+}
+
+bool RuffleVideoPlayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Show)
+        page();
+    return QObject::eventFilter(watched, event);
 }
 
 RuffleVideoPlayer::~RuffleVideoPlayer()
@@ -73,7 +95,7 @@ QVariant RuffleVideoPlayer::call(const QString& script) const
     const auto answer = std::make_shared<Answer>();
     QEventLoop wait;
     answer->wait = &wait;
-    m_page->runJavaScript(script, [answer](const QVariant& value) {
+    page()->runJavaScript(script, [answer](const QVariant& value) {
         answer->value = value;
         answer->given = true;
         if (answer->wait)
@@ -128,12 +150,12 @@ void RuffleVideoPlayer::loadMovie(const QString& path)
     if (!m_pageReady) {
         QEventLoop wait;
         bool ok = false;
-        const auto done = connect(m_page, &QWebEnginePage::loadFinished, &wait, [&](bool finished) {
+        const auto done = connect(page(), &QWebEnginePage::loadFinished, &wait, [&](bool finished) {
             ok = finished;
             wait.quit();
         });
         QTimer::singleShot(LoadTimeoutMs, &wait, &QEventLoop::quit);
-        m_page->load(QUrl(QStringLiteral("kvqplayer://ruffle/player.html")));
+        page()->load(QUrl(QStringLiteral("kvqplayer://ruffle/player.html")));
         wait.exec(QEventLoop::ExcludeUserInputEvents);
         disconnect(done);
         if (!ok)

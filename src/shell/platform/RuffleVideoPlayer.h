@@ -42,15 +42,20 @@ public:
     // Whether the loaded movie answers frame commands.
     bool frameControlled() const { return m_frameControlled; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QWebEnginePage* page() const;
     // Runs a script in the player's page and waits for its result.
     QVariant call(const QString& script) const;
     void requireMovie() const;
 
     const PlayerFiles& m_files;
-    QWebEngineProfile* m_profile;
+    // The profile and its page are made when the player is first wanted.
+    mutable QWebEngineProfile* m_profile = nullptr;
     RufflePlayerScheme* m_scheme;
-    QWebEnginePage* m_page;
+    mutable QWebEnginePage* m_page = nullptr;
     // Handed to a window, it goes with that window.
     QPointer<QWebEngineView> m_view;
     bool m_pageReady = false;

@@ -7,6 +7,7 @@
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebPage.h"
 
+#include <QEvent>
 #include <QWebEngineFindTextResult>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineProfile>
@@ -49,17 +50,32 @@ QString errorText(const std::exception& error)
 
 WebViewAdapter::WebViewAdapter(QWebEngineView& view, QWebEngineUrlSchemeHandler& resHandler,
                                DesktopServices& desktop, ErrorReporter& errors, QObject* parent)
-    : QObject(parent), m_view(&view), m_desktop(desktop), m_errors(errors), m_profile(new QWebEngineProfile)
+    : QObject(parent), m_view(&view), m_resHandler(resHandler), m_desktop(desktop), m_errors(errors)
 {
-    m_profile->installUrlSchemeHandler(ResSchemeHandler::scheme, &resHandler);
+    // Shown without a page, the view would make one of the engine's default profile.
+    view.installEventFilter(this);
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&view, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { emit contextMenuRequested(m_view->mapToGlobal(pos)); });
+}
+
+// The engine starts with the first profile: not before the page is wanted, so that a window can
+// stand on the screen first.
+WebPage& WebViewAdapter::startEngine() const
+{
+    if (m_page)
+        return *m_page;
+    m_profile = std::make_unique<QWebEngineProfile>();
+    m_profile->installUrlSchemeHandler(ResSchemeHandler::scheme, &m_resHandler);
     m_profile->installUrlSchemeHandler(DocumentSchemeHandler::scheme, &m_document);
     m_profile->setUrlRequestInterceptor(&m_fileGuard);
     // Sites that have their pages in several languages send the reader's.
     m_profile->setHttpAcceptLanguage(QStringLiteral("ru-RU,ru;q=0.9"));
 
+    auto* self = const_cast<WebViewAdapter*>(this);
     m_page = std::make_unique<WebPage>(
-        m_profile.get(), [this](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
-            return acceptNavigation(url, type, isMainFrame);
+        m_profile.get(), [self](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+            return self->acceptNavigation(url, type, isMainFrame);
         });
     QWebEngineSettings* settings = m_page->settings();
     // Mail and other desktop addresses must reach acceptNavigation too; it never lets the engine
@@ -67,37 +83,43 @@ WebViewAdapter::WebViewAdapter(QWebEngineView& view, QWebEngineUrlSchemeHandler&
     settings->setUnknownUrlSchemePolicy(QWebEngineSettings::AllowAllUnknownUrlSchemes);
     // Belt and braces with the file guard: local content gets no way into the reader's files.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-    connect(m_page.get(), &QWebEnginePage::newWindowRequested, this, &WebViewAdapter::newWindowRequested);
-    connect(m_page.get(), &QWebEnginePage::loadFinished, this, [this](bool finished) {
+    connect(m_page.get(), &QWebEnginePage::newWindowRequested, self, &WebViewAdapter::newWindowRequested);
+    connect(m_page.get(), &QWebEnginePage::loadFinished, self, [self](bool finished) {
         qCDebug(logging::web).noquote()
-            << "loaded" << m_page->url().toString() << (finished ? "" : "(not finished)");
-        pageLoaded();
+            << "loaded" << self->m_page->url().toString() << (finished ? "" : "(not finished)");
+        self->pageLoaded();
     });
-    connect(m_page.get(), &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
+    connect(m_page.get(), &QWebEnginePage::urlChanged, self, [self](const QUrl& url) {
         if (isWebAddress(url))
-            emit webAddressChanged(url.toString());
+            emit self->webAddressChanged(url.toString());
     });
+    m_page->setZoomFactor(m_zoomPercent / 100.0);
+    if (m_view)
+        m_view->setPage(m_page.get());
+    return *m_page;
+}
 
-    view.setPage(m_page.get());
-    view.setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(&view, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { emit contextMenuRequested(m_view->mapToGlobal(pos)); });
+bool WebViewAdapter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view && event->type() == QEvent::Show)
+        startEngine();
+    return QObject::eventFilter(watched, event);
 }
 
 WebViewAdapter::~WebViewAdapter()
 {
-    if (m_view && m_view->page() == m_page.get())
+    if (m_page && m_view && m_view->page() == m_page.get())
         m_view->setPage(nullptr);
 }
 
 QWebEnginePage* WebViewAdapter::page() const
 {
-    return m_page.get();
+    return &startEngine();
 }
 
 QString WebViewAdapter::selectedText() const
 {
-    return m_page->selectedText();
+    return startEngine().selectedText();
 }
 
 QString WebViewAdapter::reportedAddress(const QUrl& url)
@@ -232,7 +254,7 @@ void WebViewAdapter::scheduleLoad(const QUrl& url)
 void WebViewAdapter::loadScheduled()
 {
     m_loadScheduled = false;
-    m_page->load(m_scheduledUrl);
+    startEngine().load(m_scheduledUrl);
 }
 
 void WebViewAdapter::pageLoaded()
@@ -250,13 +272,14 @@ void WebViewAdapter::pageLoaded()
 
 void WebViewAdapter::readScroll(std::function<void(QPoint)> done)
 {
-    m_page->runJavaScript(QStringLiteral("[window.scrollX, window.scrollY]"), ownWorld,
-                          [done = std::move(done)](const QVariant& value) {
-                              const QVariantList place = value.toList();
-                              // Nothing comes back from a document that went first.
-                              if (place.size() == 2)
-                                  done(QPoint(qRound(place[0].toDouble()), qRound(place[1].toDouble())));
-                          });
+    startEngine().runJavaScript(QStringLiteral("[window.scrollX, window.scrollY]"), ownWorld,
+                                [done = std::move(done)](const QVariant& value) {
+                                    const QVariantList place = value.toList();
+                                    // Nothing comes back from a document that went first.
+                                    if (place.size() == 2)
+                                        done(
+                                            QPoint(qRound(place[0].toDouble()), qRound(place[1].toDouble())));
+                                });
 }
 
 void WebViewAdapter::scrollNextLoadTo(QPoint place)
@@ -267,14 +290,15 @@ void WebViewAdapter::scrollNextLoadTo(QPoint place)
 void WebViewAdapter::setZoomPercent(int percent)
 {
     m_zoomPercent = percent;
-    m_page->setZoomFactor(percent / 100.0);
+    if (m_page)
+        m_page->setZoomFactor(percent / 100.0);
 }
 
 void WebViewAdapter::find(const QString& text, bool backward, FindResult done)
 {
     const QWebEnginePage::FindFlags flags =
         backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags();
-    m_page->findText(text, flags, [done = std::move(done)](const QWebEngineFindTextResult& result) {
+    startEngine().findText(text, flags, [done = std::move(done)](const QWebEngineFindTextResult& result) {
         if (done)
             done(result.activeMatch(), result.numberOfMatches());
     });
@@ -294,7 +318,7 @@ void WebViewAdapter::whenFocusTakesNoTyping(std::function<void()> then)
         " if (e.tagName === 'INPUT') return ['button', 'checkbox', 'color', 'file', 'hidden', 'image',"
         "   'radio', 'range', 'reset', 'submit'].includes(e.type);"
         " return true; })()");
-    m_page->runJavaScript(script, ownWorld, [then = std::move(then)](const QVariant& value) {
+    startEngine().runJavaScript(script, ownWorld, [then = std::move(then)](const QVariant& value) {
         if (value.typeId() == QMetaType::Bool && value.toBool())
             then();
     });

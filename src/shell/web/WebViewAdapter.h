@@ -54,6 +54,8 @@ public:
     // A load is asked for and has not begun: what finishes meanwhile is an earlier one.
     bool loadPending() const { return m_loadScheduled; }
     QString selectedText() const;
+    // The page, made with the engine's start the first time it is wanted: by a load, by this call,
+    // or when the view is shown.
     QWebEnginePage* page() const;
 
     bool hasDocument() const override { return m_hasDocument; }
@@ -81,6 +83,9 @@ public:
     // text. The answer comes from the page, after this returns.
     void whenFocusTakesNoTyping(std::function<void()> then);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // A right click in the page; the main window shows its own menu there.
     void contextMenuRequested(const QPoint& globalPos);
@@ -103,19 +108,21 @@ private:
     void scheduleLoad(const QUrl& url);
     void loadScheduled();
     void pageLoaded();
+    WebPage& startEngine() const;
 
     // The window may delete the view before the adapter (both its children, the view made first).
     QPointer<QWebEngineView> m_view;
+    QWebEngineUrlSchemeHandler& m_resHandler;
     DesktopServices& m_desktop;
     ErrorReporter& m_errors;
     BeforeNavigate m_beforeNavigate;
 
     // Declared in this order so that the page goes before its profile, and the profile before the
-    // scheme handler it serves from.
-    DocumentSchemeHandler m_document;
-    FileAccessGuard m_fileGuard;
-    std::unique_ptr<QWebEngineProfile> m_profile;
-    std::unique_ptr<WebPage> m_page;
+    // scheme handler it serves from. The profile and the page come with the engine's start.
+    mutable DocumentSchemeHandler m_document;
+    mutable FileAccessGuard m_fileGuard;
+    mutable std::unique_ptr<QWebEngineProfile> m_profile;
+    mutable std::unique_ptr<WebPage> m_page;
 
     bool m_hasDocument = false;
     bool m_writeOpen = false;

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QQuickWidget>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -152,6 +153,16 @@ void MainWindow::buildControls()
 
     m_engineView = new QWebEngineView(this);
     m_engineView->setObjectName(QStringLiteral("wb"));
+    // Shown, the view starts the page engine: it waits for the start page (openStartPage).
+    m_engineView->hide();
+    // The view draws through OpenGL. A window that learns so only when the view's surface arrives
+    // is made anew on the screen, which flickers and loses the pointer; an empty surface of the
+    // same kind makes it such a window from the start.
+    auto* surfaceKind = new QQuickWidget(this);
+    surfaceKind->setObjectName(QStringLiteral("surfacekind"));
+    surfaceKind->setFocusPolicy(Qt::NoFocus);
+    surfaceKind->setAttribute(Qt::WA_TransparentForMouseEvents);
+    surfaceKind->hide();
     m_view = new WebViewAdapter(*m_engineView, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
     m_hitFinder = new PageHitFinder(*m_view, m_deps.reading, this);
     m_pagePrinter = new platform::PagePrinter(this);
@@ -393,12 +404,11 @@ void MainWindow::showEvent(QShowEvent* event)
     guarded(m_deps.app, [this] { showPhase(); });
 }
 
-// Show phase: the reader's name in the texts, the window over the screen, the start page, the
-// left bar, the notes; on a first run, the name dialog.
+// Show phase: the reader's name in the texts, the window over the screen, the left bar; once the
+// window is drawn, the start page and the notes, and on a first run the name dialog.
 void MainWindow::showPhase()
 {
     const Edition& edition = m_deps.edition;
-    ReadingState& reading = m_deps.reading;
     m_deps.lifecycle.personaliseTexts();
     QApplication::setApplicationDisplayName(edition.settings.title);
     setWindowTitle(edition.settings.title);
@@ -406,6 +416,33 @@ void MainWindow::showPhase()
     m_titleLabel->adjustSize();
     placeForScreen();
 
+    m_nameCaption->move(m_nameCaption->x(), m_topPanel->y() - Frame + 2);
+    m_readerNameLabel->move(m_readerNameLabel->x(), m_nameCaption->y() + 16);
+    layOutLeftBar();
+    // A run that is already ending takes no more events: its show phase ends here and now.
+    if (m_deps.app.terminateRequested()) {
+        openStartPage();
+        return;
+    }
+    // Starting the page engine takes longer than the rest of the start together: the reader has
+    // the book's frame on the screen meanwhile.
+    m_startPagePending = true;
+}
+
+void MainWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // Queued, so that what has just been painted reaches the screen before the engine starts.
+    if (std::exchange(m_startPagePending, false))
+        queueCommand(&MainWindow::openStartPage);
+}
+
+// The rest of the show phase, in its order: messages it gives come as they always have.
+void MainWindow::openStartPage()
+{
+    const Edition& edition = m_deps.edition;
+    ReadingState& reading = m_deps.reading;
+    m_engineView->show();
     if (!edition.id.isEmpty()) {
         m_readingAids->startZoom(m_deps.readerState, edition.id);
         reading.setStartPage(m_deps.readerState.settleStartPage(edition.id));
@@ -416,14 +453,10 @@ void MainWindow::showPhase()
         m_view->navigate(resourceAddress(reading.startPage()));
     }
 
-    m_nameCaption->move(m_nameCaption->x(), m_topPanel->y() - Frame + 2);
-    m_readerNameLabel->move(m_readerNameLabel->x(), m_nameCaption->y() + 16);
-    layOutLeftBar();
-
     if (!edition.id.isEmpty() && m_tools.notesWindow)
         m_tools.notesWindow->settleNotes(m_deps.readerState, edition.id, m_deps.lifecycle.defaultNotesPath());
 
-    // On a first run the name dialog opens as soon as the window stands on the screen: opened
+    // On a first run the name dialog opens now that the window stands on the screen: opened
     // before, it would lie under the book, which waits for it. A run that is already ending (its
     // settings are missing) asks nobody for a name.
     if (reading.firstRun() && m_tools.nameDialog) {

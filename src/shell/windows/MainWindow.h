@@ -104,6 +104,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -111,6 +112,7 @@ protected:
 private:
     void createPhase();
     void showPhase();
+    void openStartPage();
     void closePhase();
     void closeToolWindows();
 
@@ -138,6 +140,7 @@ private:
     std::unique_ptr<NavigationHandler> m_navigation;
     ReadingAids* m_readingAids = nullptr;
     bool m_shown = false;
+    bool m_startPagePending = false;
     bool m_closed = false;
     bool m_windowedMode = false;
     bool m_browserMode = false;
