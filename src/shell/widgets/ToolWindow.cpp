@@ -3,6 +3,7 @@
 #include "shell/platform/WindowSystem.h"
 #include "shell/widgets/GuardedCommands.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
@@ -18,7 +19,7 @@ static void initSideWindowPictures()
 namespace kvq {
 
 ToolWindow::ToolWindow(const Look& look, ErrorReporter& errors, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_client(new QWidget(this)), m_fades(look.fades),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_client(new QWidget(this)), m_fades(look.fades),
       m_firstPlace(look.firstPlace)
 {
     initSideWindowPictures();
@@ -64,6 +65,9 @@ void ToolWindow::advanceFade()
 
 void ToolWindow::showEvent(QShowEvent* event)
 {
+    // A window coming back from a minimise is still what it was.
+    if (!event->spontaneous())
+        tieToOwner();
     if (!m_placed) {
         m_placed = true;
         if (m_firstPlace) {
@@ -79,10 +83,34 @@ void ToolWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
+// The show event comes before the window reaches the window system, which reads both at that moment.
+void ToolWindow::tieToOwner()
+{
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return;
+    if (m_owner && m_owner->windowHandle())
+        handle->setTransientParent(m_owner->windowHandle());
+    platform::keepOffTaskbar(*handle);
+}
+
+void ToolWindow::present()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    if (!isVisible())
+        return; // the window decided, while it was being shown, that it stays closed
+    raise();
+    activateWindow();
+}
+
 void ToolWindow::showModal()
 {
-    if (m_modalLoop)
-        return; // already waiting on this window
+    if (m_modalLoop) { // already waiting on this window
+        present();
+        return;
+    }
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     m_modalLoop = &loop;
@@ -98,8 +126,19 @@ void ToolWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_dragOffset.reset();
+    if (!event->spontaneous())
+        giveKeyboardToOwner();
     if (m_modalLoop)
         m_modalLoop->quit();
+}
+
+// The keyboard would otherwise stay with a window nobody sees (or with none at all, where no window
+// manager picks the next one), and the book's keys would do nothing until the reader clicks it.
+void ToolWindow::giveKeyboardToOwner()
+{
+    const QWidget* active = QApplication::activeWindow();
+    if (m_owner && m_owner->isVisible() && !m_owner->isMinimized() && (!active || active == this))
+        m_owner->activateWindow();
 }
 
 bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
@@ -113,8 +152,10 @@ bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
             surface && surface->childAt(press->position().toPoint()))
             break;
         // The window system moves the window with the mouse until the button is released; where it
-        // cannot, the window follows the mouse itself.
-        if (!windowHandle() || !windowHandle()->startSystemMove())
+        // cannot, the window follows the mouse itself. Under X the system's move is always started
+        // as a move with the left button, which ends only when that button is released: a press of
+        // another button makes the window follow the mouse itself, so that its release ends the move.
+        if (press->button() != Qt::LeftButton || !windowHandle() || !windowHandle()->startSystemMove())
             m_dragOffset = press->globalPosition().toPoint() - pos();
         emit moveStarted();
         return true;

@@ -7,6 +7,7 @@
 #include "core/state/ReadingState.h"
 #include "core/viewer/NavigationHandler.h"
 #include "shell/platform/DesktopServices.h"
+#include "shell/platform/WindowSystem.h"
 #include "shell/web/PageInput.h"
 #include "shell/web/ReadingAids.h"
 #include "shell/web/WebViewAdapter.h"
@@ -374,6 +375,16 @@ void MainWindow::showPhase()
     }
 }
 
+// Full screen as the window manager knows it keeps the book above the desktop's panels. Placing
+// the window by hand (the show phase) takes that state away from what Qt asks for, and the page
+// view's drawing makes the window anew, without it: each new window asks for it itself before it
+// comes on the screen.
+void MainWindow::keepFullScreen()
+{
+    if (windowHandle())
+        platform::askForFullScreen(*windowHandle(), !m_windowedMode);
+}
+
 void MainWindow::placeForScreen()
 {
     const QScreen* screen = this->screen();
@@ -459,7 +470,7 @@ void MainWindow::openGreeting()
         return;
     }
     if (m_tools.greetingWindow)
-        m_tools.greetingWindow->show();
+        m_tools.greetingWindow->present();
 }
 
 void MainWindow::openNotes()
@@ -511,15 +522,17 @@ void MainWindow::toggleWindowedMode()
     const QScreen* screen = this->screen();
     const QRect area = screen ? screen->geometry() : geometry();
     if (!m_windowedMode) {
+        m_windowedMode = true;
         setWindowFlags(Qt::Window); // sizeable, with the window system's frame
+        keepFullScreen();
         showNormal();
         resize(area.width() - 50, area.height() - 50);
-        m_windowedMode = true;
     } else {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setGeometry(area);
-        showMaximized();
         m_windowedMode = false;
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        keepFullScreen();
+        setGeometry(area);
+        showFullScreen();
     }
 }
 
@@ -534,6 +547,13 @@ void MainWindow::showBrowserOrRestart()
     // The new run starts once this one has closed and its page engine is gone.
     m_deps.app.requestRestart();
     close();
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WinIdChange)
+        keepFullScreen();
+    return QWidget::event(event);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

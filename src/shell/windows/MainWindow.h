@@ -94,6 +94,7 @@ signals:
     void closed();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -113,6 +114,7 @@ private:
     void buildMenus();
     void buildReadingShortcuts();
     void placeForScreen();
+    void keepFullScreen();
     void layOutLeftBar();
     void applyPanels();
     void layoutPanels();
