@@ -59,7 +59,8 @@ std::vector<quint32> values32(xcb_connection_t* xcb, xcb_window_t window, const 
 {
     std::vector<quint32> values;
     xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        xcb, xcb_get_property(xcb, 0, window, atom(xcb, property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+        xcb, xcb_get_property(xcb, 0, window, atom(xcb, property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr);
     if (reply && reply->format == 32) {
         const auto* data = static_cast<const quint32*>(xcb_get_property_value(reply));
         values.assign(data, data + xcb_get_property_value_length(reply) / 4);
@@ -92,8 +93,7 @@ bool XWindows::windowManager() const
         return false;
     const std::vector<quint32> check =
         values32(m_connection->xcb, m_connection->screen->root, "_NET_SUPPORTING_WM_CHECK");
-    return !check.empty() &&
-           values32(m_connection->xcb, check.front(), "_NET_SUPPORTING_WM_CHECK") == check;
+    return !check.empty() && values32(m_connection->xcb, check.front(), "_NET_SUPPORTING_WM_CHECK") == check;
 }
 
 quint32 XWindows::idOf(const QWidget* widget)
@@ -203,17 +203,17 @@ quint32 XWindows::addBottomPanel(int height)
     const int top = screen->height_in_pixels - height;
     const quint32 background[] = {screen->white_pixel};
     xcb_create_window(xcb, XCB_COPY_FROM_PARENT, panel, screen->root, 0, int16_t(top), uint16_t(width),
-                      uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL,
-                      background);
+                      uint16_t(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                      XCB_CW_BACK_PIXEL, background);
     const xcb_atom_t dock = atom(xcb, "_NET_WM_WINDOW_TYPE_DOCK");
-    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, panel, atom(xcb, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1,
-                        &dock);
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, panel, atom(xcb, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                        32, 1, &dock);
     // left, right, top, bottom; then the start and end of each along its edge
     const quint32 strut[12] = {0, 0, 0, quint32(height), 0, 0, 0, 0, 0, 0, 0, quint32(width - 1)};
-    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, panel, atom(xcb, "_NET_WM_STRUT_PARTIAL"), XCB_ATOM_CARDINAL,
-                        32, 12, strut);
-    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, panel, atom(xcb, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32, 4,
-                        strut);
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, panel, atom(xcb, "_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, 12, strut);
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, panel, atom(xcb, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL, 32,
+                        4, strut);
     xcb_map_window(xcb, panel);
     xcb_flush(xcb);
     m_connection->panels.push_back(panel);

@@ -73,8 +73,8 @@ void askForStates(QWindow& window, std::initializer_list<const char*> names, boo
         if (!ask && found != states.end())
             states.erase(found);
     }
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(states.size()),
-                        states.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        uint32_t(states.size()), states.data());
 #else
     Q_UNUSED(window);
     Q_UNUSED(names);

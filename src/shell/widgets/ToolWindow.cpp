@@ -151,12 +151,12 @@ bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
         if (auto* surface = qobject_cast<QWidget*>(watched);
             surface && surface->childAt(press->position().toPoint()))
             break;
-        // The window system moves the window with the mouse until the button is released; where it
-        // cannot, the window follows the mouse itself. Under X the system's move is always started
-        // as a move with the left button, which ends only when that button is released: a press of
-        // another button makes the window follow the mouse itself, so that its release ends the move.
-        if (press->button() != Qt::LeftButton || !windowHandle() || !windowHandle()->startSystemMove())
-            m_dragOffset = press->globalPosition().toPoint() - pos();
+        // The window follows the mouse itself until the button is released. The window system's
+        // move is no use here: under X it is always started as a move with the left button, which a
+        // window manager ends only when that button is released (a right-button move would go on
+        // after its release), and a window manager may take the pointer for it without moving a
+        // modal window at all.
+        m_dragOffset = press->globalPosition().toPoint() - pos();
         emit moveStarted();
         return true;
     }

@@ -59,7 +59,7 @@ public:
     void advanceFade();
 
 signals:
-    // A press on a move surface handed the window to the window system's move (or to our own).
+    // A press on a move surface started a move of the window.
     void moveStarted();
 
 protected:
@@ -80,7 +80,7 @@ private:
     int m_opacity = 255;
     QTimer m_fadeTimer;
     QEventLoop* m_modalLoop = nullptr;
-    // Our own move, where the window system offers none: the press point within the window.
+    // The move under way: the press point within the window.
     std::optional<QPoint> m_dragOffset;
 };
 
