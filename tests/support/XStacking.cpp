@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace kvq::test {
@@ -43,34 +44,69 @@ bool viewable(xcb_connection_t* xcb, xcb_window_t window)
     return result;
 }
 
+// The windows a window manager manages, bottom first; empty without a window manager.
+std::vector<xcb_window_t> managedStacking(xcb_connection_t* xcb, xcb_window_t root)
+{
+    const char name[] = "_NET_CLIENT_LIST_STACKING";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(xcb, xcb_intern_atom(xcb, 1, sizeof name - 1, name), nullptr);
+    std::vector<xcb_window_t> windows;
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        xcb_get_property_reply_t* list = xcb_get_property_reply(
+            xcb, xcb_get_property(xcb, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        if (list && list->format == 32) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+            windows.assign(ids, ids + xcb_get_property_value_length(list) / 4);
+        }
+        std::free(list);
+    }
+    std::free(atom);
+    return windows;
+}
+
+std::vector<xcb_window_t> rootChildren(xcb_connection_t* xcb, xcb_window_t root)
+{
+    std::vector<xcb_window_t> windows;
+    if (xcb_query_tree_reply_t* tree = xcb_query_tree_reply(xcb, xcb_query_tree(xcb, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        windows.assign(children, children + xcb_query_tree_children_length(tree));
+        std::free(tree);
+    }
+    return windows;
+}
+
 } // namespace
 
 QString XStacking::above(const QWidget* upper, const QWidget* lower) const
 {
+    return above(windowOf(upper), windowOf(lower));
+}
+
+QString XStacking::above(quint32 upper, quint32 lower) const
+{
     xcb_connection_t* xcb = m_connection->xcb;
     if (!m_connection->root)
         return QStringLiteral("no X display");
-    const xcb_window_t top = windowOf(upper);
-    const xcb_window_t bottom = windowOf(lower);
+    const xcb_window_t top = upper;
+    const xcb_window_t bottom = lower;
     if (!top || !viewable(xcb, top))
         return QStringLiteral("the upper window is not on the screen");
     if (!bottom || !viewable(xcb, bottom))
         return {};
-    xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(xcb, xcb_query_tree(xcb, m_connection->root), nullptr);
-    if (!tree)
+    std::vector<xcb_window_t> order = managedStacking(xcb, m_connection->root);
+    if (order.empty())
+        order = rootChildren(xcb, m_connection->root);
+    if (order.empty())
         return QStringLiteral("the root window's children cannot be read");
-    const xcb_window_t* children = xcb_query_tree_children(tree);
-    const int count = xcb_query_tree_children_length(tree);
+    const int count = int(order.size());
     int topAt = -1;
     int bottomAt = -1;
     for (int i = 0; i < count; ++i) { // bottom first
-        if (children[i] == top)
+        if (order[size_t(i)] == top)
             topAt = i;
-        if (children[i] == bottom)
+        if (order[size_t(i)] == bottom)
             bottomAt = i;
     }
-    std::free(tree);
     if (topAt < 0 || bottomAt < 0)
         return QStringLiteral("a window is not a child of the root (a window manager framed it?)");
     if (topAt < bottomAt)

@@ -23,6 +23,7 @@
 #include "shell/windows/MinimiseShell.h"
 #include "shell/windows/NotesWindow.h"
 #include "shell/windows/ReaderNameDialog.h"
+#include "shell/windows/WindowGroup.h"
 
 #include <QRandomGenerator>
 #include <QSettings>
@@ -86,6 +87,7 @@ struct Shell::Parts {
     PlayerFiles playerFiles;
     platform::RuffleVideoPlayer videoPlayer;
     GreetingWindow greetingWindow;
+    WindowGroup windowGroup{mainWindow, {&notesWindow, &authorWindow, &nameDialog, &greetingWindow}};
 };
 
 Shell::Shell(ShellApplication& app, const QString& bookPath) : m_parts(std::make_unique<Parts>(app, bookPath))
@@ -96,7 +98,9 @@ Shell::~Shell() = default;
 
 void Shell::show()
 {
-    m_parts->mainWindow.show();
+    // Full screen as the window manager knows it: above the desktop's panels, also while one of the
+    // side windows has the keyboard.
+    m_parts->mainWindow.showFullScreen();
 }
 
 MainWindow& Shell::mainWindow() const

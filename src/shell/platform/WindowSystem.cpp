@@ -1,22 +1,97 @@
 #include "shell/platform/WindowSystem.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 #if QT_CONFIG(xcb)
 #include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <xcb/xcb.h>
 #endif
 
 namespace kvq::platform {
 
+#if QT_CONFIG(xcb)
+namespace {
+
+xcb_connection_t* x11Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return value;
+}
+
+} // namespace
+#endif
+
 void sendPendingWindowChanges()
 {
 #if QT_CONFIG(xcb)
-    if (auto* app = qGuiApp) {
-        if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>())
-            xcb_flush(x11->connection());
-    }
+    if (xcb_connection_t* connection = x11Connection())
+        xcb_flush(connection);
 #endif
+}
+
+namespace {
+
+// Adds states to those the window asks the window manager for when it comes on the screen, or
+// takes them away.
+void askForStates(QWindow& window, std::initializer_list<const char*> names, bool ask = true)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
+    // What the window already asks for stays: Qt writes its own states (modal, full screen) into
+    // the same list when it maps the window, keeping what it finds there.
+    std::vector<xcb_atom_t> states;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto* values = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        states.assign(values, values + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    for (const char* name : names) {
+        const xcb_atom_t named = atom(connection, name);
+        const auto found = std::find(states.begin(), states.end(), named);
+        if (ask && named != XCB_ATOM_NONE && found == states.end())
+            states.push_back(named);
+        if (!ask && found != states.end())
+            states.erase(found);
+    }
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        uint32_t(states.size()), states.data());
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(names);
+    Q_UNUSED(ask);
+#endif
+}
+
+} // namespace
+
+void keepOffTaskbar(QWindow& window)
+{
+    askForStates(window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
+}
+
+void askForFullScreen(QWindow& window, bool fullScreen)
+{
+    askForStates(window, {"_NET_WM_STATE_FULLSCREEN"}, fullScreen);
 }
 
 } // namespace kvq::platform

@@ -1,5 +1,7 @@
 #pragma once
 
+class QWindow;
+
 namespace kvq::platform {
 
 // Hands the window system every change to the shell's windows that is still waiting to be sent.
@@ -10,5 +12,15 @@ namespace kvq::platform {
 // the server (and the compositor that draws the window) would keep the value before it.
 // Does nothing where the window system takes changes at once.
 void sendPendingWindowChanges();
+
+// Asks the window manager to leave `window` out of the taskbar and the pager: it is a part of
+// another window, which stands there for it. To be called while the window is not yet on the
+// screen (before each showing): a window manager reads the request when the window comes, and
+// forgets it when the window goes. Does nothing where there is no such request.
+void keepOffTaskbar(QWindow& window);
+
+// Asks the window manager to show `window` full screen, above the desktop's panels, or no longer
+// to. To be called, as the one above, before each showing.
+void askForFullScreen(QWindow& window, bool fullScreen);
 
 } // namespace kvq::platform

@@ -20,7 +20,7 @@ static void initSideWindowPictures()
 namespace kvq {
 
 ToolWindow::ToolWindow(const Look& look, ErrorReporter& errors, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_client(new QWidget(this)), m_fades(look.fades),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_client(new QWidget(this)), m_fades(look.fades),
       m_firstPlace(look.firstPlace)
 {
     initSideWindowPictures();
@@ -67,6 +67,9 @@ void ToolWindow::advanceFade()
 
 void ToolWindow::showEvent(QShowEvent* event)
 {
+    // A window coming back from a minimise is still what it was.
+    if (!event->spontaneous())
+        tieToOwner();
     if (!m_placed) {
         m_placed = true;
         if (m_firstPlace) {
@@ -81,15 +84,37 @@ void ToolWindow::showEvent(QShowEvent* event)
     }
     if (m_firstFocus)
         m_firstFocus->setFocus(Qt::ActiveWindowFocusReason);
-    if (QWidget* active = QApplication::activeWindow(); active && active != this)
-        m_returnFocusTo = active;
     QWidget::showEvent(event);
+}
+
+// The show event comes before the window reaches the window system, which reads both at that moment.
+void ToolWindow::tieToOwner()
+{
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return;
+    if (m_owner && m_owner->windowHandle())
+        handle->setTransientParent(m_owner->windowHandle());
+    platform::keepOffTaskbar(*handle);
+}
+
+void ToolWindow::present()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    if (!isVisible())
+        return; // the window decided, while it was being shown, that it stays closed
+    raise();
+    activateWindow();
 }
 
 void ToolWindow::showModal()
 {
-    if (m_modalLoop)
-        return; // already waiting on this window
+    if (m_modalLoop) { // already waiting on this window
+        present();
+        return;
+    }
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     m_modalLoop = &loop;
@@ -105,18 +130,25 @@ void ToolWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     m_dragOffset.reset();
-    // Where no window manager hands the keyboard back, the reader would be left with none. Asked
-    // from the event loop, once the window has closed: a window hidden because its owner is closing
-    // gives nothing back to it.
-    if (m_returnFocusTo && !event->spontaneous()) {
-        QTimer::singleShot(0, m_returnFocusTo, [owner = m_returnFocusTo] {
-            if (owner && owner->isVisible() && !QApplication::activeWindow())
-                owner->activateWindow();
-        });
-    }
-    m_returnFocusTo.clear();
+    if (!event->spontaneous())
+        giveKeyboardToOwner();
     if (m_modalLoop)
         m_modalLoop->quit();
+}
+
+// The keyboard would otherwise stay with a window nobody sees (or with none at all, where no window
+// manager picks the next one), and the book's keys would do nothing until the reader clicks it.
+// Asked from the event loop, once the window has closed: a window hidden because its owner is
+// closing gives nothing back to it.
+void ToolWindow::giveKeyboardToOwner()
+{
+    if (!m_owner)
+        return;
+    QTimer::singleShot(0, m_owner, [owner = m_owner, self = QPointer<ToolWindow>(this)] {
+        const QWidget* active = QApplication::activeWindow();
+        if (owner && owner->isVisible() && !owner->isMinimized() && (!active || active == self))
+            owner->activateWindow();
+    });
 }
 
 bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
@@ -129,10 +161,12 @@ bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
         if (auto* surface = qobject_cast<QWidget*>(watched);
             surface && surface->childAt(press->position().toPoint()))
             break;
-        // The window system moves the window with the mouse until the button is released; where it
-        // cannot, the window follows the mouse itself.
-        if (!windowHandle() || !windowHandle()->startSystemMove())
-            m_dragOffset = press->globalPosition().toPoint() - pos();
+        // The window follows the mouse itself until the button is released. The window system's
+        // move is no use here: under X it is always started as a move with the left button, which a
+        // window manager ends only when that button is released (a right-button move would go on
+        // after its release), and a window manager may take the pointer for it without moving a
+        // modal window at all.
+        m_dragOffset = press->globalPosition().toPoint() - pos();
         emit moveStarted();
         return true;
     }

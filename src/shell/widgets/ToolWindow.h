@@ -14,7 +14,8 @@ class ErrorReporter;
 
 // A borderless side window: a 2-pixel frame in the window's own colour around a client area of a
 // fixed size. Created once at start, hidden, and shown on demand. Optionally it fades in each time
-// it is shown; it moves when the reader presses on one of its move surfaces.
+// it is shown; it moves when the reader presses on one of its move surfaces. To the window system it
+// is a tool window of its owner: kept above it, without a taskbar entry of its own.
 class ToolWindow : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +37,15 @@ public:
     // The area inside the frame, where the window's controls go.
     QWidget* client() const { return m_client; }
 
+    // The window this one belongs to. The window system keeps this one above it and leaves this one
+    // out of the taskbar; when this one closes, the keyboard goes back to the owner.
+    void setOwner(QWidget* owner) { m_owner = owner; }
+    QWidget* owner() const { return m_owner; }
+
+    // Shows the window; one that is shown already (behind another window, or minimised) comes to
+    // the front with the keyboard, as it was: nothing in it starts again.
+    void present();
+
     // A press with any mouse button on the surface moves the window, as dragging a caption would.
     void addMoveSurface(QWidget* surface);
 
@@ -43,6 +53,7 @@ public:
     void setFirstFocus(QWidget* control) { m_firstFocus = control; }
 
     // Shows the window and waits, with the rest of the shell blocked, until it is hidden again.
+    // Asked again while it waits, it comes to the front.
     void showModal();
 
     // The opacity as a byte, 0 transparent to 255 opaque.
@@ -51,7 +62,7 @@ public:
     void advanceFade();
 
 signals:
-    // A press on a move surface handed the window to the window system's move (or to our own).
+    // A press on a move surface started a move of the window.
     void moveStarted();
 
 protected:
@@ -61,18 +72,19 @@ protected:
 
 private:
     void setOpacity(int value);
+    void tieToOwner();
+    void giveKeyboardToOwner();
 
     QWidget* m_client;
     QWidget* m_firstFocus = nullptr;
-    // The window that had the keyboard when this one was shown; it has it back when this one hides.
-    QPointer<QWidget> m_returnFocusTo;
+    QPointer<QWidget> m_owner;
     bool m_fades;
     std::optional<QPoint> m_firstPlace;
     bool m_placed = false;
     int m_opacity = 255;
     QTimer m_fadeTimer;
     QEventLoop* m_modalLoop = nullptr;
-    // Our own move, where the window system offers none: the press point within the window.
+    // The move under way: the press point within the window.
     std::optional<QPoint> m_dragOffset;
 };
 

@@ -10,6 +10,7 @@
 #include "core/viewer/NavigationHandler.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/platform/PagePrinter.h"
+#include "shell/platform/WindowSystem.h"
 #include "shell/web/PageHitFinder.h"
 #include "shell/web/PageInput.h"
 #include "shell/web/ReadingAids.h"
@@ -467,6 +468,16 @@ void MainWindow::openStartPage()
     }
 }
 
+// Full screen as the window manager knows it keeps the book above the desktop's panels. Placing
+// the window by hand (the show phase) takes that state away from what Qt asks for, and the page
+// view's drawing makes the window anew, without it: each new window asks for it itself before it
+// comes on the screen.
+void MainWindow::keepFullScreen()
+{
+    if (windowHandle())
+        platform::askForFullScreen(*windowHandle(), !m_windowedMode);
+}
+
 void MainWindow::placeForScreen()
 {
     const QScreen* screen = this->screen();
@@ -552,11 +563,8 @@ void MainWindow::openGreeting()
                     QStringLiteral(", в издании нет мультимедийного приложения"));
         return;
     }
-    if (m_tools.greetingWindow) {
-        m_tools.greetingWindow->show();
-        // The keyboard goes with the reader to the window opened (its buttons, its Escape).
-        m_tools.greetingWindow->activateWindow();
-    }
+    if (m_tools.greetingWindow)
+        m_tools.greetingWindow->present();
 }
 
 void MainWindow::openNotes()
@@ -608,15 +616,17 @@ void MainWindow::toggleWindowedMode()
     const QScreen* screen = this->screen();
     const QRect area = screen ? screen->geometry() : geometry();
     if (!m_windowedMode) {
+        m_windowedMode = true;
         setWindowFlags(Qt::Window); // sizeable, with the window system's frame
+        keepFullScreen();
         showNormal();
         resize(area.width() - 50, area.height() - 50);
-        m_windowedMode = true;
     } else {
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        setGeometry(area);
-        showMaximized();
         m_windowedMode = false;
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        keepFullScreen();
+        setGeometry(area);
+        showFullScreen();
     }
 }
 
@@ -631,6 +641,13 @@ void MainWindow::showBrowserOrRestart()
     // The new run starts once this one has closed and its page engine is gone.
     m_deps.app.requestRestart();
     close();
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::WinIdChange)
+        keepFullScreen();
+    return QWidget::event(event);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

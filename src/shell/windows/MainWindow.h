@@ -103,6 +103,7 @@ signals:
     void closed();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -127,6 +128,7 @@ private:
     void buildMenus();
     void buildReadingShortcuts();
     void placeForScreen();
+    void keepFullScreen();
     void layOutLeftBar();
     void applyPanels();
     void layoutPanels();
