@@ -143,6 +143,7 @@ void RuffleVideoPlayer::pageLoaded(bool ok)
         return;
     }
     m_pageState = PageState::Ready;
+    qCDebug(logging::greeting) << "player page loaded";
     if (m_opening)
         startMovie();
     else if (m_prepareAsked && !m_loaded)
@@ -207,6 +208,9 @@ void RuffleVideoPlayer::openMovie(const QString& path, QObject* receiver, OpenDo
     m_opening = Opening{path, receiver, std::move(done)};
     m_sinceCheck.start();
     m_openingCheck.start();
+    qCDebug(logging::greeting).noquote()
+        << "opening movie" << path
+        << (m_pageState == PageState::Ready ? "in the ready player" : "with the player's start");
     if (m_pageState == PageState::Ready)
         startMovie();
     else
@@ -269,8 +273,10 @@ void RuffleVideoPlayer::takeState(const QVariantMap& state)
     const int frames = state.value(QStringLiteral("frames")).toInt();
     if (frames <= 0)
         return;
-    if (m_opening->framesKnownAt < 0)
+    if (m_opening->framesKnownAt < 0) {
         m_opening->framesKnownAt = m_opening->shownMs;
+        qCDebug(logging::greeting) << "movie's frame count known:" << frames;
+    }
     const bool controlled = state.value(QStringLiteral("controlled")).toBool();
     if (controlled ? !state.value(QStringLiteral("shown")).toBool()
                    : m_opening->shownMs - m_opening->framesKnownAt <= CallbackWaitMs)
