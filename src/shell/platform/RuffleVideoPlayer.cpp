@@ -252,6 +252,8 @@ void RuffleVideoPlayer::checkOpening()
     // commands to the page wait for answers that the engine gives no callback while another runs.
     m_page->runJavaScript(QStringLiteral("kvq.state()"),
                           [self = QPointer(this), number](const QVariant& state) {
+                              if (!self)
+                                  return;
                               QMetaObject::invokeMethod(
                                   self,
                                   [self, number, map = state.toMap()] {

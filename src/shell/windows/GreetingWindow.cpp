@@ -187,37 +187,37 @@ void GreetingWindow::prepareVideo()
         return;
     resizeWindow(VideoSize);
     layOutVideo();
-    // The window shows now, with the sign where the movie goes; the player's view and the movie
-    // follow once the window is on the screen, and the controls wait for the movie.
+    // The window shows now, with the sign where the movie goes; the player's view follows once the
+    // window is on the screen, and the controls wait for the movie.
     m_videoView->hide();
     enableVideoControls(false);
     m_loadingSign->show();
     m_loadingSign->raise();
     m_movieLoading = true;
-    m_movieAsked = false;
-    QTimer::singleShot(0, this, guardedCommand(m_errors, this, &GreetingWindow::openVideo));
-}
-
-void GreetingWindow::openVideo()
-{
-    if (!m_movieLoading || m_movieAsked)
-        return;
-    // Starting the player's view is the heavy part: the window is drawn first.
-    if (isVisible() && !(windowHandle() && windowHandle()->isExposed())) {
-        QTimer::singleShot(10, this, guardedCommand(m_errors, this, &GreetingWindow::openVideo));
-        return;
-    }
-    m_videoView->show();
-    m_loadingSign->raise();
-    m_movieAsked = true;
     try {
         m_video.openMovie(m_edition.workspace + u'/' + edition::VideoStream, this,
                           [this](const QString& failure) { videoOpened(failure); });
     } catch (const Error&) {
         m_movieLoading = false;
         m_loadingSign->hide();
+        m_videoView->show();
         throw;
     }
+    QTimer::singleShot(0, this, guardedCommand(m_errors, this, &GreetingWindow::showVideoView));
+}
+
+// Starting the player's view is the heavy part of the window: the window is drawn first. The page
+// runs the movie's frames only once its view is shown.
+void GreetingWindow::showVideoView()
+{
+    if (!m_movieLoading || m_videoView->isVisibleTo(this))
+        return;
+    if (isVisible() && !(windowHandle() && windowHandle()->isExposed())) {
+        QTimer::singleShot(10, this, guardedCommand(m_errors, this, &GreetingWindow::showVideoView));
+        return;
+    }
+    m_videoView->show();
+    m_loadingSign->raise();
 }
 
 void GreetingWindow::layOutVideo()

@@ -73,7 +73,7 @@ private:
     void stop();
     void prepareVideo();
     void layOutVideo();
-    void openVideo();
+    void showVideoView();
     // The player's answer to the movie's loading: an empty failure when its first frame is shown.
     void videoOpened(const QString& failure);
     void prepareVideoAhead();
@@ -92,8 +92,6 @@ private:
     GreetingControl m_control;
     bool m_prepared = false;
     bool m_movieLoading = false;
-    // Whether the player has been given the movie; the window is shown before it is.
-    bool m_movieAsked = false;
     QTimer* m_prepareAheadTimer = nullptr;
 
     QWidget* m_panel = nullptr;
