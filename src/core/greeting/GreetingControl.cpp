@@ -116,8 +116,9 @@ void GreetingControl::followPosition()
 
 void GreetingControl::windowClosed()
 {
-    // A recording that could not be opened has nothing to stop; refusing would keep the window open.
-    if (m_kind == Kind::Video)
+    // A recording that could not be opened, or a movie still loading, has nothing to stop; refusing
+    // would keep the window open.
+    if (m_kind == Kind::Video && m_video.movieLoaded())
         m_video.stop();
     else if (m_kind == Kind::Audio && m_audio.isOpen())
         m_audio.stop();

@@ -16,6 +16,7 @@
 #include "shell/platform/PlainTextPrinter.h"
 #include "shell/platform/RuffleVideoPlayer.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "shell/web/WebViewAdapter.h"
 #include "shell/widgets/MessageBox.h"
 #include "shell/windows/AuthorWindow.h"
 #include "shell/windows/GreetingWindow.h"
@@ -62,6 +63,8 @@ struct Shell::Parts {
                                                       videoPlayer.view(), &mainWindow})
     {
         mainWindow.setToolWindows({&notesWindow, &authorWindow, &nameDialog, &greetingWindow});
+        QObject::connect(&mainWindow.view(), &WebViewAdapter::loadFinished, &greetingWindow,
+                         &GreetingWindow::bookPageLoaded);
         app.setMainWindow(&mainWindow);
     }
 

@@ -26,10 +26,9 @@ public:
 
     void setMovie(QByteArray movie) { m_movie = std::move(movie); }
     void requestStarted(QWebEngineUrlRequestJob* job) override;
-    // The reader's message for the first player file that could not be served since the last
-    // clear, empty while every one could.
+    // The reader's message for the first player file that could not be served, empty while every
+    // one could. The book's files do not change while it runs: a file that failed fails again.
     const QString& failure() const { return m_failure; }
-    void clearFailure() { m_failure.clear(); }
 
 private:
     void serve(QWebEngineUrlRequestJob* job);

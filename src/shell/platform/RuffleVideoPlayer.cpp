@@ -19,25 +19,33 @@
 #include <QWebEngineView>
 #include <QtEndian>
 #include <memory>
+#include <optional>
 
 namespace kvq::platform {
 
 namespace {
-// How long a movie may take to be read and run its first frame.
+// How long a movie may take, on the screen, to be read and show its first frame.
 constexpr int LoadTimeoutMs = 20000;
 // How long one command may wait for the page.
 constexpr int CallTimeoutMs = 5000;
-// Once the frame count is known, how long to wait for the first frame's callbacks.
+// Once the frame count is known, how long (on the screen) to wait for the first frame's callbacks.
 constexpr int CallbackWaitMs = 3000;
+// How often an opening movie is looked at.
+constexpr int CheckIntervalMs = 20;
 
 // `reason` is the reader's; `detail`, when there is one, the player's own words, for the log.
-[[noreturn]] void fail(const QString& path, const QString& reason, const QString& detail = {})
+QString refusal(const QString& path, const QString& reason, const QString& detail = {})
 {
     qCWarning(logging::greeting).noquote()
         << "movie" << path
         << "refused:" << (detail.isEmpty() ? reason : reason + QStringLiteral(" - ") + detail);
-    throw Error(QStringLiteral("Не удалось открыть видео-приветствие «%1»: %2.")
-                    .arg(QDir::toNativeSeparators(path), reason));
+    return QStringLiteral("Не удалось открыть видео-приветствие «%1»: %2.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+[[noreturn]] void fail(const QString& path, const QString& reason, const QString& detail = {})
+{
+    throw Error(refusal(path, reason, detail));
 }
 } // namespace
 
@@ -49,10 +57,12 @@ RuffleVideoPlayer::RuffleVideoPlayer(const PlayerFiles& files, QObject* parent)
     m_view->setContextMenuPolicy(Qt::NoContextMenu);
     // Shown without a page, the view would make one of the engine's default profile.
     m_view->installEventFilter(this);
+    m_openingCheck.setInterval(CheckIntervalMs);
+    connect(&m_openingCheck, &QTimer::timeout, this, &RuffleVideoPlayer::checkOpening);
 }
 
-// The player's profile starts the page engine: not before the greeting is wanted, so that the
-// book's start does without it.
+// The player's profile starts the page engine: not before the greeting is wanted or prepared, so
+// that the book's start does without it.
 QWebEnginePage* RuffleVideoPlayer::page() const
 {
     if (m_page)
@@ -64,6 +74,7 @@ QWebEnginePage* RuffleVideoPlayer::page() const
     // The greeting speaks when the reader presses play, not only after a click inside the movie.
     m_page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     m_page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    connect(m_page, &QWebEnginePage::loadFinished, self, &RuffleVideoPlayer::pageLoaded);
     if (m_view)
         m_view->setPage(m_page);
     return m_page;
@@ -78,6 +89,9 @@ bool RuffleVideoPlayer::eventFilter(QObject* watched, QEvent* event)
 
 RuffleVideoPlayer::~RuffleVideoPlayer()
 {
+    // An answer the page gives while it goes finds no opening to take it.
+    ++m_openingNumber;
+    m_opening.reset();
     // The view before its page, and the page before its profile.
     delete m_view;
     delete m_page;
@@ -119,7 +133,68 @@ void RuffleVideoPlayer::requireMovie() const
         throw Error(QStringLiteral("Видео-приветствие не загружено."));
 }
 
+void RuffleVideoPlayer::loadPage()
+{
+    if (m_pageState != PageState::Empty)
+        return;
+    m_pageState = PageState::Loading;
+    page()->load(QUrl(QStringLiteral("kvqplayer://ruffle/player.html")));
+}
+
+void RuffleVideoPlayer::prepareAhead()
+{
+    // Without a whole player there is nothing to prepare; opening a movie says what is wrong.
+    if (m_prepareAsked || !m_files.present())
+        return;
+    m_prepareAsked = true;
+    if (m_pageState == PageState::Empty)
+        loadPage();
+    else if (m_pageState == PageState::Ready && !m_opening && !m_loaded)
+        page()->runJavaScript(QStringLiteral("kvq.prepare()"));
+}
+
+void RuffleVideoPlayer::pageLoaded(bool ok)
+{
+    if (m_pageState != PageState::Loading)
+        return;
+    if (!ok) {
+        // The next movie tries the page again.
+        m_pageState = PageState::Empty;
+        if (m_opening)
+            refuseOpening(QStringLiteral("проигрыватель не запустился"), {});
+        return;
+    }
+    m_pageState = PageState::Ready;
+    qCDebug(logging::greeting) << "player page loaded";
+    if (m_opening)
+        startMovie();
+    else if (m_prepareAsked && !m_loaded)
+        page()->runJavaScript(QStringLiteral("kvq.prepare()"));
+}
+
 void RuffleVideoPlayer::loadMovie(const QString& path)
+{
+    std::optional<QString> outcome;
+    QEventLoop wait;
+    openMovie(path, this, [&](const QString& failure) {
+        outcome = failure;
+        wait.quit();
+    });
+    // The limit holds for a view the reader never sees too, whose page runs no frames.
+    QTimer::singleShot(LoadTimeoutMs + CallbackWaitMs, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!outcome) {
+        ++m_openingNumber;
+        m_opening.reset();
+        m_openingCheck.stop();
+        fail(path, QStringLiteral("проигрыватель не ответил"),
+             QStringLiteral("no first frame within %1 ms").arg(LoadTimeoutMs + CallbackWaitMs));
+    }
+    if (!outcome->isEmpty())
+        throw Error(*outcome);
+}
+
+void RuffleVideoPlayer::openMovie(const QString& path, QObject* receiver, OpenDone done)
 {
     m_loaded = false;
     m_frameControlled = false;
@@ -143,57 +218,115 @@ void RuffleVideoPlayer::loadMovie(const QString& path)
     } catch (const Error& e) {
         fail(path, QStringLiteral("видеопроигрыватель в книге повреждён"), e.text());
     }
-    m_scheme->clearFailure();
+    // A player file the book could not give once, it never gives: the player prepared ahead may
+    // have met it.
+    if (!m_scheme->failure().isEmpty())
+        fail(path, QStringLiteral("видеопроигрыватель в книге повреждён"), m_scheme->failure());
     // Movies made without the frame-control callbacks get them added, where the movie can take them.
     m_scheme->setMovie(withFrameControl(movie));
 
-    if (!m_pageReady) {
-        QEventLoop wait;
-        bool ok = false;
-        const auto done = connect(page(), &QWebEnginePage::loadFinished, &wait, [&](bool finished) {
-            ok = finished;
-            wait.quit();
-        });
-        QTimer::singleShot(LoadTimeoutMs, &wait, &QEventLoop::quit);
-        page()->load(QUrl(QStringLiteral("kvqplayer://ruffle/player.html")));
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-        disconnect(done);
-        if (!ok)
-            fail(path, QStringLiteral("проигрыватель не запустился"));
-        m_pageReady = true;
-    }
-    call(QStringLiteral("kvq.load('kvqplayer://movie/greeting.swf'); true"));
+    ++m_openingNumber;
+    m_stateAsked = false;
+    m_opening = Opening{path, receiver, std::move(done)};
+    m_sinceCheck.start();
+    m_openingCheck.start();
+    qCDebug(logging::greeting).noquote()
+        << "opening movie" << path
+        << (m_pageState == PageState::Ready ? "in the ready player" : "with the player's start");
+    if (m_pageState == PageState::Ready)
+        startMovie();
+    else
+        loadPage();
+}
 
-    // The frame count comes with the movie's header; the callbacks once its first frame has run.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 framesKnownAt = -1;
-    for (;;) {
-        // A player file the book cannot give stops the player where the page cannot tell.
-        if (!m_scheme->failure().isEmpty())
-            fail(path, QStringLiteral("видеопроигрыватель в книге повреждён"), m_scheme->failure());
-        const QVariantMap state = call(QStringLiteral("kvq.state()")).toMap();
-        if (const QString failure = state.value(QStringLiteral("failure")).toString(); !failure.isEmpty())
-            fail(path, QStringLiteral("проигрыватель не смог прочитать ролик"), failure);
-        const int frames = state.value(QStringLiteral("frames")).toInt();
-        if (frames > 0 && framesKnownAt < 0)
-            framesKnownAt = clock.elapsed();
-        m_frameControlled = state.value(QStringLiteral("controlled")).toBool();
-        if (frames > 0 && (m_frameControlled || clock.elapsed() - framesKnownAt > CallbackWaitMs)) {
-            m_totalFrames = frames;
-            break;
-        }
-        if (clock.elapsed() > LoadTimeoutMs) {
-            fail(path, QStringLiteral("проигрыватель не ответил"),
-                 QStringLiteral("no frame count within %1 ms").arg(LoadTimeoutMs));
-        }
-        QEventLoop pause;
-        QTimer::singleShot(20, &pause, &QEventLoop::quit);
-        pause.exec(QEventLoop::ExcludeUserInputEvents);
+void RuffleVideoPlayer::startMovie()
+{
+    page()->runJavaScript(QStringLiteral("kvq.load('kvqplayer://movie/greeting.swf')"));
+    m_opening->started = true;
+}
+
+// The frame count comes with the movie's header; the callbacks once its first frame has run, and
+// the page tells when that frame has been drawn.
+void RuffleVideoPlayer::checkOpening()
+{
+    if (!m_opening) {
+        m_openingCheck.stop();
+        return;
     }
+    const qint64 step = m_sinceCheck.restart();
+    if (m_view && m_view->isVisible())
+        m_opening->shownMs += step;
+    // A player file the book cannot give stops the player where the page cannot tell.
+    if (!m_scheme->failure().isEmpty()) {
+        refuseOpening(QStringLiteral("видеопроигрыватель в книге повреждён"), m_scheme->failure());
+        return;
+    }
+    if (m_opening->shownMs > LoadTimeoutMs) {
+        refuseOpening(QStringLiteral("проигрыватель не ответил"),
+                      QStringLiteral("no first frame within %1 ms on the screen").arg(LoadTimeoutMs));
+        return;
+    }
+    if (!m_opening->started || m_stateAsked)
+        return;
+    m_stateAsked = true;
+    const int number = m_openingNumber;
+    // The answer is taken from the event loop, not inside the engine's callback: the receiver's
+    // commands to the page wait for answers that the engine gives no callback while another runs.
+    page()->runJavaScript(QStringLiteral("kvq.state()"),
+                          [self = QPointer(this), number](const QVariant& state) {
+                              if (!self)
+                                  return;
+                              QMetaObject::invokeMethod(
+                                  self,
+                                  [self, number, map = state.toMap()] {
+                                      if (!self || number != self->m_openingNumber)
+                                          return;
+                                      self->m_stateAsked = false;
+                                      self->takeState(map);
+                                  },
+                                  Qt::QueuedConnection);
+                          });
+}
+
+void RuffleVideoPlayer::takeState(const QVariantMap& state)
+{
+    if (const QString failure = state.value(QStringLiteral("failure")).toString(); !failure.isEmpty()) {
+        refuseOpening(QStringLiteral("проигрыватель не смог прочитать ролик"), failure);
+        return;
+    }
+    const int frames = state.value(QStringLiteral("frames")).toInt();
+    if (frames <= 0)
+        return;
+    if (m_opening->framesKnownAt < 0) {
+        m_opening->framesKnownAt = m_opening->shownMs;
+        qCDebug(logging::greeting) << "movie's frame count known:" << frames;
+    }
+    const bool controlled = state.value(QStringLiteral("controlled")).toBool();
+    if (controlled ? !state.value(QStringLiteral("shown")).toBool()
+                   : m_opening->shownMs - m_opening->framesKnownAt <= CallbackWaitMs)
+        return;
+    m_totalFrames = frames;
+    m_frameControlled = controlled;
     m_loaded = true;
-    qCDebug(logging::greeting).noquote() << "movie" << path << "-" << m_totalFrames << "frames,"
+    qCDebug(logging::greeting).noquote() << "movie" << m_opening->path << "-" << m_totalFrames << "frames,"
                                          << (m_frameControlled ? "frame-controlled" : "played as a whole");
+    finishOpening({});
+}
+
+void RuffleVideoPlayer::refuseOpening(const QString& reason, const QString& detail)
+{
+    finishOpening(refusal(m_opening->path, reason, detail));
+}
+
+void RuffleVideoPlayer::finishOpening(const QString& failure)
+{
+    Opening opening = std::move(*m_opening);
+    m_opening.reset();
+    ++m_openingNumber;
+    m_stateAsked = false;
+    m_openingCheck.stop();
+    if (opening.receiver && opening.done)
+        opening.done(failure);
 }
 
 void RuffleVideoPlayer::play()

@@ -2,10 +2,13 @@
 
 #include "core/greeting/VideoPlayer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QVariant>
 #include <QWebEngineView>
+#include <optional>
 
 class QWebEngineProfile;
 class QWebEnginePage;
@@ -24,6 +27,11 @@ class RufflePlayerScheme;
 // at 0. Movies with the frame-control callbacks in their first frame (ActionScript 2 movies of
 // version 8 or later are given them on loading) can be halted at, moved to and asked for a frame;
 // others (ActionScript 3, older versions) play and halt as a whole and report frame 0.
+//
+// Most of a first movie's wait is the player's own start: its page process, and compiling the
+// player's program (some megabytes of WebAssembly). prepareAhead() does that without a movie, so
+// that a movie opened later only has to be read. The page runs a movie's frames only while the view
+// is on the screen, so a movie is ready once the view has shown its first frame.
 class RuffleVideoPlayer final : public QObject, public VideoPlayer {
     Q_OBJECT
 public:
@@ -33,6 +41,9 @@ public:
     QWebEngineView* view() const { return m_view; }
 
     void loadMovie(const QString& path) override;
+    void openMovie(const QString& path, QObject* receiver, OpenDone done) override;
+    bool movieLoaded() const override { return m_loaded; }
+    void prepareAhead() override;
     int totalFrames() const override { return m_totalFrames; }
     void play() override;
     void stop() override;
@@ -47,9 +58,29 @@ protected:
 
 private:
     QWebEnginePage* page() const;
+    enum class PageState { Empty, Loading, Ready };
+    // The movie being opened, from openMovie until its receiver is told.
+    struct Opening {
+        QString path;
+        QPointer<QObject> receiver;
+        OpenDone done;
+        bool started = false;
+        // Time on the screen: the page runs no frames while the view is hidden.
+        qint64 shownMs = 0;
+        qint64 framesKnownAt = -1;
+    };
+
     // Runs a script in the player's page and waits for its result.
     QVariant call(const QString& script) const;
     void requireMovie() const;
+    void loadPage();
+    void pageLoaded(bool ok);
+    void startMovie();
+    void checkOpening();
+    void takeState(const QVariantMap& state);
+    // Ends the opening: an empty failure when the movie is ready.
+    void finishOpening(const QString& failure);
+    void refuseOpening(const QString& reason, const QString& detail);
 
     const PlayerFiles& m_files;
     // The profile and its page are made when the player is first wanted.
@@ -58,7 +89,14 @@ private:
     mutable QWebEnginePage* m_page = nullptr;
     // Handed to a window, it goes with that window.
     QPointer<QWebEngineView> m_view;
-    bool m_pageReady = false;
+    PageState m_pageState = PageState::Empty;
+    bool m_prepareAsked = false;
+    std::optional<Opening> m_opening;
+    // Tells an answer to an opening from one given to an opening since replaced or ended.
+    int m_openingNumber = 0;
+    bool m_stateAsked = false;
+    QTimer m_openingCheck;
+    QElapsedTimer m_sinceCheck;
     bool m_loaded = false;
     bool m_frameControlled = false;
     int m_totalFrames = 0;

@@ -3,6 +3,7 @@
 #include "core/greeting/AudioPlayer.h"
 #include "core/greeting/VideoPlayer.h"
 #include "core/package/EditionFiles.h"
+#include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/FileAttributes.h"
 #include "core/platform/JpegDecoder.h"
@@ -20,12 +21,18 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <limits>
 
 namespace kvq {
 
 namespace {
+
+// How long the reader stays on a page before a video greeting's player gets ready: the book's own
+// pages and pictures come first.
+constexpr int PrepareAheadDelayMs = 2000;
 
 // A flat button that shows only its picture, which fills it but for a pixel's edge.
 QToolButton* pictureButton(QWidget* parent, const char* name, const char* picture, QRect place)
@@ -75,9 +82,16 @@ GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
     m_positionBar->setTickInterval(50);
     m_positionBar->setRange(0, m_control.barMaximum());
     m_positionBar->setValue(0);
-    for (QWidget* hidden : {static_cast<QWidget*>(m_playButton), static_cast<QWidget*>(m_pauseButton),
-                            static_cast<QWidget*>(m_stopButton), static_cast<QWidget*>(m_picture),
-                            m_videoView, static_cast<QWidget*>(m_positionBar)})
+    // Over the movie's place while the movie loads.
+    m_loadingSign =
+        controls::label(m_panel, QStringLiteral("loadingSign"), QStringLiteral("Загрузка приветствия…"), {},
+                        controls::face(QStringLiteral("Tahoma"), 16), QColor(47, 111, 208));
+    m_loadingSign->setAlignment(Qt::AlignCenter);
+    m_loadingSign->setAutoFillBackground(true);
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(m_playButton), static_cast<QWidget*>(m_pauseButton),
+          static_cast<QWidget*>(m_stopButton), static_cast<QWidget*>(m_picture), m_videoView,
+          static_cast<QWidget*>(m_positionBar), static_cast<QWidget*>(m_loadingSign)})
         hidden->hide();
 
     for (QWidget* surface :
@@ -93,6 +107,10 @@ GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
     connectCommand(m_errors, m_positionBar, &QSlider::valueChanged, this,
                    [this](int value) { m_control.moveBar(value); });
     connect(&m_control, &GreetingControl::barPositionChanged, m_positionBar, &QSlider::setValue);
+    m_prepareAheadTimer = new QTimer(this);
+    m_prepareAheadTimer->setSingleShot(true);
+    m_prepareAheadTimer->setInterval(PrepareAheadDelayMs);
+    connectCommand(m_errors, m_prepareAheadTimer, &QTimer::timeout, this, &GreetingWindow::prepareVideoAhead);
     connect(&m_control, &GreetingControl::barMaximumChanged, m_positionBar,
             [this](int maximum) { m_positionBar->setMaximum(maximum); });
 
@@ -180,26 +198,103 @@ void GreetingWindow::resizeWindow(QSize outer)
 
 void GreetingWindow::prepareVideo()
 {
+    // Shown again while its movie loads, the window shows as it was left.
+    if (m_movieLoading)
+        return;
     if (!extractGreeting(edition::VideoStream, QStringLiteral("Не найдено видео-приветствие")))
         return;
     resizeWindow(VideoSize);
+    layOutVideo();
+    // The window shows now, with the sign where the movie goes; the player's view follows once the
+    // window is on the screen, and the controls wait for the movie.
+    m_videoView->hide();
+    enableVideoControls(false);
+    m_loadingSign->show();
+    m_loadingSign->raise();
+    m_movieLoading = true;
+    try {
+        m_video.openMovie(m_edition.workspace + u'/' + edition::VideoStream, this,
+                          [this](const QString& failure) { videoOpened(failure); });
+    } catch (const Error&) {
+        m_movieLoading = false;
+        m_loadingSign->hide();
+        m_videoView->show();
+        throw;
+    }
+    QTimer::singleShot(0, this, guardedCommand(m_errors, this, &GreetingWindow::showVideoView));
+}
+
+// Starting the player's view is the heavy part of the window: the window is drawn first. The page
+// runs the movie's frames only once its view is shown.
+void GreetingWindow::showVideoView()
+{
+    if (!m_movieLoading || m_videoView->isVisibleTo(this))
+        return;
+    if (isVisible() && !(windowHandle() && windowHandle()->isExposed())) {
+        QTimer::singleShot(10, this, guardedCommand(m_errors, this, &GreetingWindow::showVideoView));
+        return;
+    }
+    m_videoView->show();
+    m_loadingSign->raise();
+}
+
+void GreetingWindow::layOutVideo()
+{
     for (QWidget* w : {m_videoView, static_cast<QWidget*>(m_positionBar), static_cast<QWidget*>(m_playButton),
                        static_cast<QWidget*>(m_pauseButton), static_cast<QWidget*>(m_stopButton)})
         w->show();
-    m_video.loadMovie(m_edition.workspace + u'/' + edition::VideoStream);
-    m_control.setBarMaximum(m_video.totalFrames());
-    m_video.stop();
     m_videoView->setGeometry(15, m_titleStrip->height() + 10, 800, 600);
+    m_loadingSign->setGeometry(m_videoView->geometry());
     m_positionBar->setGeometry(m_videoView->x() - 5, m_videoView->y() + m_videoView->height() + 15,
                                m_videoView->width(), m_positionBar->height());
-    m_control.attachBarHandler();
     m_playButton->move(m_positionBar->x(), m_playButton->y());
     m_pauseButton->move(m_playButton->x() + 31, m_pauseButton->y());
     m_stopButton->move(m_pauseButton->x() + 31, m_stopButton->y());
     const int buttonsTop = m_positionBar->y() + m_positionBar->height() + 3;
     for (QToolButton* b : {m_playButton, m_pauseButton, m_stopButton})
         b->move(b->x(), buttonsTop);
-    m_prepared = true;
+}
+
+// The player answers from the event loop: what goes wrong goes to the default error handler, and
+// the window stays as the preparation left it, to be prepared again at its next show.
+void GreetingWindow::videoOpened(const QString& failure)
+{
+    m_movieLoading = false;
+    m_loadingSign->hide();
+    guarded(m_errors, [&] {
+        if (!failure.isEmpty())
+            throw Error(failure);
+        m_control.setBarMaximum(m_video.totalFrames());
+        // The movie has run on a little since its first frame came: it waits there, where the bar is.
+        m_video.stop();
+        m_video.gotoFrame(0);
+        m_control.attachBarHandler();
+        enableVideoControls(true);
+        m_prepared = true;
+    });
+}
+
+void GreetingWindow::enableVideoControls(bool enabled)
+{
+    for (QWidget* w : {static_cast<QWidget*>(m_positionBar), static_cast<QWidget*>(m_playButton),
+                       static_cast<QWidget*>(m_pauseButton), static_cast<QWidget*>(m_stopButton)})
+        w->setEnabled(enabled);
+}
+
+void GreetingWindow::bookPageLoaded()
+{
+    const EditionSettings& settings = m_edition.settings;
+    if (m_prepared || !settings.hasGreeting ||
+        GreetingControl::kindOf(settings.greetingKind) != GreetingControl::Kind::Video)
+        return;
+    // Each page loaded puts it off: the reader is busy with the book.
+    m_prepareAheadTimer->start();
+}
+
+void GreetingWindow::prepareVideoAhead()
+{
+    if (!m_prepared && !m_movieLoading)
+        m_video.prepareAhead();
 }
 
 void GreetingWindow::prepareAudio()

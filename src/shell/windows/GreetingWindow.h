@@ -6,6 +6,7 @@
 class QKeyEvent;
 class QLabel;
 class QSlider;
+class QTimer;
 class QToolButton;
 
 namespace kvq {
@@ -18,7 +19,8 @@ struct Edition;
 // The multimedia greeting window: the edition's audio or video greeting with play, pause and stop
 // buttons and a position bar. Shown without blocking the main window. The first show that finds the
 // greeting in the book unpacks it into the workspace and lays the window out for its kind; later
-// shows find it as it was left.
+// shows find it as it was left. A video greeting's window shows at once, with a loading sign over
+// the movie's place and its controls off, until the movie's first frame is on the screen.
 class GreetingWindow : public ToolWindow {
     Q_OBJECT
 public:
@@ -42,6 +44,12 @@ public:
     void stopGreeting();
 
     bool greetingPrepared() const { return m_prepared; }
+    // Whether the video greeting's movie is being loaded, its loading sign showing.
+    bool movieLoading() const { return m_movieLoading; }
+
+    // A page of the book has loaded. Once the reader has been on a page for a moment, a video
+    // greeting's player gets ready, so that opening the greeting only has to read the movie.
+    void bookPageLoaded();
     GreetingControl& control() { return m_control; }
 
     void setVisible(bool visible) override;
@@ -54,6 +62,7 @@ public:
     QToolButton* stopButton() const { return m_stopButton; }
     QLabel* picture() const { return m_picture; }
     QWidget* videoView() const { return m_videoView; }
+    QLabel* loadingSign() const { return m_loadingSign; }
     QSlider* positionBar() const { return m_positionBar; }
 
 protected:
@@ -68,6 +77,12 @@ private:
     void pause();
     void stop();
     void prepareVideo();
+    void layOutVideo();
+    void showVideoView();
+    // The player's answer to the movie's loading: an empty failure when its first frame is shown.
+    void videoOpened(const QString& failure);
+    void prepareVideoAhead();
+    void enableVideoControls(bool enabled);
     void prepareAudio();
     // Unpacks one greeting stream into the workspace; false, after the message, when the book lacks it.
     bool extractGreeting(const QString& stream, const QString& missingMessage);
@@ -81,6 +96,8 @@ private:
     VideoPlayer& m_video;
     GreetingControl m_control;
     bool m_prepared = false;
+    bool m_movieLoading = false;
+    QTimer* m_prepareAheadTimer = nullptr;
 
     QWidget* m_panel = nullptr;
     QWidget* m_titleStrip = nullptr;
@@ -91,6 +108,7 @@ private:
     QToolButton* m_stopButton = nullptr;
     QLabel* m_picture = nullptr;
     QWidget* m_videoView = nullptr;
+    QLabel* m_loadingSign = nullptr;
     QSlider* m_positionBar = nullptr;
     // Set by a show handling that ends with the window closed.
     bool m_closeRequested = false;

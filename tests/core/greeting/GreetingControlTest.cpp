@@ -34,6 +34,9 @@ constexpr int MovieFrames = 48;
 class SilentVideoPlayer : public VideoPlayer {
 public:
     void loadMovie(const QString&) override {}
+    void openMovie(const QString&, QObject*, OpenDone) override {}
+    bool movieLoaded() const override { return true; }
+    void prepareAhead() override {}
     int totalFrames() const override { return MovieFrames; }
     void play() override {}
     void stop() override {}

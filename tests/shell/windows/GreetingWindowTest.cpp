@@ -15,10 +15,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <memory>
+#include <optional>
 
 using namespace kvq;
 
@@ -49,6 +54,33 @@ struct RunningBook {
     Shell shell;
     bool exposed = false;
 };
+
+// How long a first movie may take here, the player's own start included, on a loaded machine.
+constexpr int MovieLoadMs = 40000;
+
+// The colour in the middle of the widget's place on the screen.
+QColor shownColour(const QWidget* place)
+{
+    const QPoint centre = place->mapToGlobal(place->rect().center());
+    return place->screen()->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage().pixelColor(0, 0);
+}
+
+// The video edition's movie shows red in its first frame.
+bool showsFirstFrame(const QWidget* place)
+{
+    const QColor c = shownColour(place).toHsv();
+    return c.hsvSaturation() > 150 && c.value() > 150 && (c.hsvHue() < 20 || c.hsvHue() > 340);
+}
+
+// The page's answer to the script; an invalid value when it gives none within 5 s.
+QVariant pageValue(QWidget* view, const QString& script)
+{
+    // An answer that comes after the wait has given up lands here, not in a frame that is gone.
+    const auto answer = std::make_shared<std::optional<QVariant>>();
+    qobject_cast<QWebEngineView*>(view)->page()->runJavaScript(script,
+                                                               [answer](const QVariant& v) { *answer = v; });
+    return QTest::qWaitFor([&] { return answer->has_value(); }, 5000) ? **answer : QVariant();
+}
 
 // How a test spoils the player in a built book.
 enum class PlayerDamage { None, FlipByte, RenameType };
@@ -108,6 +140,9 @@ private slots:
     void closingTheBookStopsThePlayingGreetingAndDeletesItsFile();
     void videoBookWithoutAWholePlayerSaysSoAndReadsOn_data();
     void videoBookWithoutAWholePlayerSaysSoAndReadsOn();
+    void videoWindowShowsAtOnceWithASignUntilTheFirstFrame();
+    void closedWhileLoadingTheMovieReadyOnReopening();
+    void videoPlayerGetsReadyWhileTheReaderReads();
 
 private:
     ShellApplication& m_app;
@@ -148,6 +183,7 @@ void GreetingWindowTest::firstShowUnpacksAndLaysOutTheGreeting()
     test::MessageBoxCatcher boxes; // an error would otherwise wait for the reader
     GreetingWindow& w = run.greeting();
     QVERIFY2(run.openGreeting(), qPrintable(boxes.texts().join(u'\n')));
+    QTRY_VERIFY_WITH_TIMEOUT(w.greetingPrepared() || !boxes.texts().isEmpty(), MovieLoadMs);
     QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
     QVERIFY(w.greetingPrepared());
     QCOMPARE(w.size(), size);
@@ -358,6 +394,106 @@ void GreetingWindowTest::videoBookWithoutAWholePlayerSaysSoAndReadsOn()
     QVERIFY(!run.greeting().control().greetingPlaying());
     // The rest of the book works on.
     run.shell.mainWindow().setBookmark();
+    run.shell.mainWindow().close();
+}
+
+// The video greeting's window comes up before its player has loaded anything, with a sign over the
+// movie's place and its controls off; the sign goes once the movie's first frame is on the screen,
+// and the controls then drive the movie.
+void GreetingWindowTest::videoWindowShowsAtOnceWithASignUntilTheFirstFrame()
+{
+    test::BookFixture book(QStringLiteral("video"));
+    RunningBook run(m_app, book.path());
+    QVERIFY(run.exposed);
+    test::MessageBoxCatcher boxes;
+    GreetingWindow& w = run.greeting();
+    run.shell.mainWindow().openGreeting();
+    // Shown from the command itself, before any event has reached the player's page.
+    QVERIFY(w.isVisible());
+    QVERIFY(w.movieLoading());
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(!w.greetingPrepared());
+    QCOMPARE(w.size(), GreetingWindow::VideoSize);
+    QVERIFY(w.loadingSign()->isVisible());
+    QCOMPARE(w.loadingSign()->text(), QStringLiteral("Загрузка приветствия…"));
+    QCOMPARE(w.loadingSign()->geometry(), w.videoView()->geometry());
+    for (QWidget* control : {static_cast<QWidget*>(w.playButton()), static_cast<QWidget*>(w.pauseButton()),
+                             static_cast<QWidget*>(w.stopButton()), static_cast<QWidget*>(w.positionBar())}) {
+        QVERIFY(control->isVisible());
+        QVERIFY(!control->isEnabled());
+    }
+    QTest::mouseClick(w.playButton(), Qt::LeftButton); // nothing to play yet, and nothing to say
+    QVERIFY(!w.control().timerActive());
+
+    QTRY_VERIFY_WITH_TIMEOUT(w.greetingPrepared() || !boxes.texts().isEmpty(), MovieLoadMs);
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+    QVERIFY(!w.movieLoading());
+    QVERIFY(!w.loadingSign()->isVisible());
+    // The movie's first frame, not the sign or an empty page, is what the reader sees now.
+    QTRY_VERIFY2_WITH_TIMEOUT(showsFirstFrame(w.videoView()), qPrintable(shownColour(w.videoView()).name()),
+                              2000);
+    QVERIFY(w.playButton()->isEnabled() && w.positionBar()->isEnabled());
+    QCOMPARE(w.positionBar()->maximum(), 48);
+    QVERIFY(!w.control().greetingPlaying());
+    QTest::mouseClick(w.playButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.positionBar()->value() > 0, 5000);
+    QTest::mouseClick(w.pauseButton(), Qt::LeftButton);
+    QVERIFY(!w.control().greetingPlaying());
+    QTest::mouseClick(w.stopButton(), Qt::LeftButton);
+    QCOMPARE(w.positionBar()->value(), 0);
+    QVERIFY(boxes.texts().isEmpty());
+    run.shell.mainWindow().close();
+}
+
+// The reader closes the window while the movie loads: nothing is said, nothing is unpacked again at
+// the next show, and the movie is ready then.
+void GreetingWindowTest::closedWhileLoadingTheMovieReadyOnReopening()
+{
+    test::BookFixture book(QStringLiteral("video"));
+    RunningBook run(m_app, book.path());
+    QVERIFY(run.exposed);
+    test::MessageBoxCatcher boxes;
+    GreetingWindow& w = run.greeting();
+    QVERIFY(run.openGreeting());
+    QVERIFY(w.movieLoading());
+    QTest::mouseClick(w.closeButton(), Qt::LeftButton);
+    QVERIFY(!w.isVisible());
+    const QString extracted = run.workspaceFile(edition::VideoStream);
+    QVERIFY(QFile::remove(extracted));
+
+    QVERIFY(run.openGreeting());
+    QTRY_VERIFY_WITH_TIMEOUT(w.greetingPrepared() || !boxes.texts().isEmpty(), MovieLoadMs);
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+    QVERIFY(!QFile::exists(extracted));
+    QVERIFY(!w.loadingSign()->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(showsFirstFrame(w.videoView()), qPrintable(shownColour(w.videoView()).name()),
+                              2000);
+    QCOMPARE(w.positionBar()->maximum(), 48);
+    run.shell.mainWindow().close();
+}
+
+// Once the reader has been on the start page for a moment, the video greeting's player loads on its
+// own, out of sight, without unpacking the greeting; the greeting then only has to read its movie.
+void GreetingWindowTest::videoPlayerGetsReadyWhileTheReaderReads()
+{
+    test::BookFixture book(QStringLiteral("video"));
+    RunningBook run(m_app, book.path());
+    QVERIFY(run.exposed);
+    GreetingWindow& w = run.greeting();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        pageValue(w.videoView(), QStringLiteral("!!(window.kvq && kvq.prepared)")).toBool(), MovieLoadMs);
+    QVERIFY(!w.isVisible());
+    QVERIFY(!QFile::exists(run.workspaceFile(edition::VideoStream)));
+    QVERIFY(!w.greetingPrepared());
+
+    test::MessageBoxCatcher boxes;
+    QVERIFY(run.openGreeting());
+    QTRY_VERIFY_WITH_TIMEOUT(w.greetingPrepared() || !boxes.texts().isEmpty(), MovieLoadMs);
+    QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(u'\n')));
+    QTRY_VERIFY_WITH_TIMEOUT(showsFirstFrame(w.videoView()), 2000);
+    QTest::mouseClick(w.playButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.positionBar()->value() > 0, 5000);
+    QTest::mouseClick(w.stopButton(), Qt::LeftButton);
     run.shell.mainWindow().close();
 }
 
