@@ -18,7 +18,7 @@ constexpr int Tries = 50;
 PageHitFinder::PageHitFinder(WebViewAdapter& view, const ReadingState& reading, QObject* parent)
     : QObject(parent), m_view(view), m_reading(reading)
 {
-    connect(m_view.page(), &QWebEnginePage::loadFinished, this, &PageHitFinder::loaded);
+    connect(&m_view, &WebViewAdapter::loadFinished, this, &PageHitFinder::loaded);
     m_retry.setSingleShot(true);
     m_retry.setInterval(RetryMs);
     connect(&m_retry, &QTimer::timeout, this, &PageHitFinder::findFirst);
