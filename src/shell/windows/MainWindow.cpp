@@ -240,7 +240,6 @@ void MainWindow::buildKeyboardPaths()
     f6->setShortcutContext(Qt::WindowShortcut);
     connect(f6, &QAction::triggered, pageOrControls, &PageFocusSwitch::switchFocus);
     addAction(f6);
-    m_engineView->setFocus();
 }
 
 void MainWindow::buildMenus()
@@ -444,6 +443,9 @@ void MainWindow::openStartPage()
     const Edition& edition = m_deps.edition;
     ReadingState& reading = m_deps.reading;
     m_engineView->show();
+    // Hidden until now, the page could not keep the keyboard it was given, and the window handed it
+    // to its first button: the page has it, for scrolling, find and the steps back and forward.
+    m_engineView->setFocus(Qt::OtherFocusReason);
     if (!edition.id.isEmpty()) {
         m_readingAids->startZoom(m_deps.readerState, edition.id);
         reading.setStartPage(m_deps.readerState.settleStartPage(edition.id));
