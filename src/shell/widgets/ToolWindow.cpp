@@ -82,8 +82,12 @@ void ToolWindow::showEvent(QShowEvent* event)
         setOpacity(0);
         m_fadeTimer.start();
     }
-    if (m_firstFocus)
+    // The keyboard is in the window from its first moment, also where the window manager gives the
+    // window none of its own choosing: on the control named for it, else on the first that takes it.
+    if (m_firstFocus && m_firstFocus->isEnabled() && m_firstFocus->isVisibleTo(this))
         m_firstFocus->setFocus(Qt::ActiveWindowFocusReason);
+    else if (!focusWidget() || !focusWidget()->isEnabled() || !focusWidget()->isVisibleTo(this))
+        focusNextPrevChild(true);
     QWidget::showEvent(event);
 }
 
