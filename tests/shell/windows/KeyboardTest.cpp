@@ -60,14 +60,11 @@ QString focusedName(const QWidget* page)
 }
 
 // The control as the screen shows it, read back from the X server.
-QImage onScreen(QWidget* control)
+// What the control draws, its ring included. The window is drawn through the page view's OpenGL
+// surface, which reaches the X server at the next frame, so the server's copy may lag behind.
+QImage painted(QWidget* control)
 {
-    control->repaint(); // drawn and sent to the server now, not at the next turn of the event loop
-    const QPoint at = control->mapTo(control->window(), QPoint(0, 0));
-    return control->screen()
-        ->grabWindow(control->window()->winId(), at.x(), at.y(), control->width(), control->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    return control->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -208,24 +205,24 @@ void KeyboardTest::noRingWithoutTheKeyboard()
     QVERIFY(controls.size() > 10);
     QList<QImage> shown;
     for (QWidget* c : controls)
-        shown << onScreen(c);
+        shown << painted(c);
     QCOMPARE(focusedName(page()), Page);
 
     QWidget* focused = QApplication::focusWidget();
     focused->clearFocus();
     for (qsizetype i = 0; i < controls.size(); ++i)
-        QVERIFY2(onScreen(controls[i]) == shown[i], qPrintable(controls[i]->objectName()));
+        QVERIFY2(painted(controls[i]) == shown[i], qPrintable(controls[i]->objectName()));
     focused->setFocus(Qt::MouseFocusReason);
 
     // The check sees a ring: one given by the keyboard is on the screen, and a mouse press takes it
     // away again.
     QWidget* notes = control(QStringLiteral("memobut"));
-    const QImage plain = onScreen(notes);
+    const QImage plain = painted(notes);
     focusByKeyboard(notes->objectName());
-    QVERIFY(onScreen(notes) != plain);
+    QVERIFY(painted(notes) != plain);
     QTest::mouseClick(control(QStringLiteral("leftpanel")), Qt::LeftButton, {}, QPoint(30, 470));
     QCOMPARE(focusedName(page()), notes->objectName());
-    QCOMPARE(onScreen(notes), plain);
+    QCOMPARE(painted(notes), plain);
     focused->setFocus(Qt::MouseFocusReason);
 }
 
@@ -406,7 +403,9 @@ void KeyboardTest::tabReachesEveryControlOfASideWindow()
     if (window == u"greeting") {
         side->show();
         side->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(side));
+        // A side window counts as active for Qt while the book's window is: it is active once the
+        // window system has given it the keyboard.
+        QTRY_VERIFY(QGuiApplication::focusWindow() == side->windowHandle());
         walk();
         side->hide();
     } else {
@@ -457,7 +456,7 @@ void KeyboardTest::escapeClosesTheAuthorWindowAndTheGreeting()
     press(Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(greeting.isVisible(), timeoutMs);
     greeting.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&greeting));
+    QTRY_VERIFY(QGuiApplication::focusWindow() == greeting.windowHandle());
     press(Qt::Key_Tab);
     press(Qt::Key_Escape);
     QTRY_VERIFY(!greeting.isVisible());

@@ -238,7 +238,8 @@ void MainWindowTest::bookmarkThatCannotBeStoredIsReportedAndChangesNothing()
     auto bookmark = [&] {
         if (byShortcut) {
             form.activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(&form));
+            // Qt counts the book's window active while a side window it owns still has the keyboard.
+            QTRY_VERIFY(QGuiApplication::focusWindow() == form.windowHandle());
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form, Qt::Key_B,
                             Qt::ControlModifier);
         } else {
