@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -202,8 +203,13 @@ void PagePrintTest::savesTheShownPageAsPdf()
         static_cast<QDialog*>(dialog)->accept();
     });
     chooser.start(50);
+    // The engine may show the whole file before it reports the save done; the test waits for the
+    // report, so that its folder is not taken away from under the save.
+    QSignalSpy written(m_shell->mainWindow().view().page(), &QWebEnginePage::pdfPrintingFinished);
     action("savepdf")->trigger();
     QVERIFY(answered);
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, jobTimeoutMs);
+    QTest::qWait(0); // the shell's answer comes from the event loop
     std::optional<QString> text;
     QTRY_VERIFY2_WITH_TIMEOUT((text = pdfText(path)).has_value(), qPrintable(m_boxes->texts().join(u'\n')),
                               jobTimeoutMs);
