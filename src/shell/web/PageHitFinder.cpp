@@ -33,8 +33,7 @@ void PageHitFinder::show(const QString& page, const QString& hitText, int sameTe
 {
     m_hitText = hitText;
     m_page = page;
-    m_steps = sameTextBefore + 1;
-    m_remaining = 0;
+    m_target = sameTextBefore + 1;
     m_retry.stop();
     // A relative link, as the pages write them; the navigation handler renders the page now and
     // reports a page it cannot show itself.
@@ -61,45 +60,48 @@ void PageHitFinder::findFirst()
     if (!m_waiting || m_view.loadPending())
         return;
     --m_triesLeft;
-    // A find of the text it had last goes on from that text's place: this one starts at the top.
     ++m_round;
     m_view.page()->findText(QString());
-    m_remaining = m_steps;
-    step();
+    find(false);
 }
 
-// Each find of the same text goes on to its next place; the next is asked for once the engine has
-// answered the one before. Answers to a round that was started over are not taken.
-void PageHitFinder::step()
+// The engine starts a new find where the selection of an earlier one was left, which an abandoned
+// round may have moved: each answer says which match is active, and the finds go on, the shorter
+// way round, until it is the hit. Answers to a round that was started over are not taken.
+void PageHitFinder::find(bool backward)
 {
-    if (m_remaining <= 0)
-        return;
-    --m_remaining;
     m_view.page()->findText(
-        m_hitText, {},
+        m_hitText, backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags(),
         [self = QPointer<PageHitFinder>(this), round = m_round](const QWebEngineFindTextResult& result) {
             if (!self)
                 return;
             const int matches = result.numberOfMatches();
+            const int active = result.activeMatch();
             QMetaObject::invokeMethod(
-                self, [self, round, matches] { self->stepped(round, matches); }, Qt::QueuedConnection);
+                self, [self, round, matches, active] { self->found(round, matches, active); },
+                Qt::QueuedConnection);
         });
 }
 
-void PageHitFinder::stepped(quint64 round, int matches)
+void PageHitFinder::found(quint64 round, int matches, int active)
 {
     if (round != m_round)
         return;
     if (m_waiting) {
         if (matches == 0) {
-            m_remaining = 0; // not the page yet
+            // not the page yet
             if (m_triesLeft > 0)
                 m_retry.start();
             return;
         }
         m_waiting = false;
+        // Fewer matches than the index saw: the page changed since, and the first one found stays.
+        m_stepsLeft = m_target <= matches ? matches : 0;
     }
-    step();
+    if (active == m_target || active <= 0 || m_stepsLeft-- <= 0)
+        return;
+    const int ahead = (m_target - active + matches) % matches;
+    find(ahead > matches - ahead);
 }
 
 } // namespace kvq

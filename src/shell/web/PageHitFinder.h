@@ -22,15 +22,15 @@ public:
 private:
     void loaded();
     void findFirst();
-    void step();
-    void stepped(quint64 round, int matches);
+    void find(bool backward);
+    void found(quint64 round, int matches, int active);
 
     WebViewAdapter& m_view;
     const ReadingState& m_reading;
     QString m_page;
     QString m_hitText;
-    int m_steps = 0;     // finds asked for in all
-    int m_remaining = 0; // finds still to ask for
+    int m_target = 0;    // the hit's place among the page's matches, from 1
+    int m_stepsLeft = 0; // finds still allowed before the hit is given up as moved
     bool m_waiting = false;
     quint64 m_round = 0; // the finds started over from the top
     int m_triesLeft = 0; // looks for the hit while the asked-for page may not be there yet

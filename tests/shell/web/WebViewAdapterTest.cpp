@@ -14,6 +14,7 @@
 #include "core/viewer/PageRenderer.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/platform/WebEngineSetup.h"
+#include "shell/web/PageHitFinder.h"
 #include "shell/web/ResSchemeHandler.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineView>
 #include <memory>
 #include <optional>
@@ -224,6 +226,8 @@ private slots:
     void pageLargerThanTwoMegabytesShows();
     void selectionAndContextMenuReachTheWindow();
     void viewGoingFirstLeavesAdapterSafe();
+    void hitFinderSelectsTheChosenHit_data();
+    void hitFinderSelectsTheChosenHit();
     void reportedAddress_data();
     void reportedAddress();
     void contentType_data();
@@ -278,6 +282,9 @@ void WebViewAdapterTest::initTestCase()
     add("P5", page(QStringLiteral(
                   "<body><p id=\"p5\">Пятая страница для <KvqUser></p><img id=\"single\" src='im000'>"
                   "<a id=\"self\" href=\"p5\">снова</a> <a id=\"to1\" href=\"P1\">к началу</a></body>")));
+    // The same word four times, each with letters around it that tell them apart.
+    add("P11", page(QStringLiteral("<body><p id=\"p11\">Самовар первый. Второй самовар. И третий САМОВАР."
+                                   "</p><p>Четвёртый самовар.</p></body>")));
     add("P7",
         page(QStringLiteral("<body><p id=\"p7\">Седьмая страница</p><a id=\"to1\" href=\"p1\">к началу</a> "
                             "<a id=\"odd\" href=\"стр 5\">странная ссылка</a></body>")));
@@ -651,6 +658,39 @@ void WebViewAdapterTest::viewGoingFirstLeavesAdapterSafe()
     QSignalSpy adapterGone(adapter, &QObject::destroyed);
     window.reset();
     QCOMPARE(adapterGone.size(), 1);
+}
+
+void WebViewAdapterTest::hitFinderSelectsTheChosenHit_data()
+{
+    // The hits asked for in turn, each counted by the same letters before it on the page.
+    QTest::addColumn<QList<int>>("sameTextBefore");
+    QTest::newRow("first") << QList<int>{0};
+    QTest::newRow("third") << QList<int>{2};
+    QTest::newRow("last") << QList<int>{3};
+    // The engine's next find starts where the last one left its selection.
+    QTest::newRow("earlier after a later one") << QList<int>{3, 1};
+    QTest::newRow("later after an earlier one") << QList<int>{1, 2};
+    QTest::newRow("the same one again") << QList<int>{2, 2};
+}
+
+void WebViewAdapterTest::hitFinderSelectsTheChosenHit()
+{
+    QFETCH(QList<int>, sameTextBefore);
+    Host& h = *m_host;
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+    PageHitFinder finder(h.adapter, h.reading);
+    int active = -1;
+    connect(h.adapter.page(), &QWebEnginePage::findTextFinished, this,
+            [&active](const QWebEngineFindTextResult& result) { active = result.activeMatch(); });
+    for (const int before : sameTextBefore) {
+        active = -1;
+        finder.show(QStringLiteral("p11"), QStringLiteral("самовар"), before);
+        QTRY_COMPARE_WITH_TIMEOUT(active, before + 1, timeoutMs);
+        // and it stays there: no find goes past it
+        QTest::qWait(300);
+        QCOMPARE(active, before + 1);
+    }
+    QCOMPARE(h.reading.bookmarkPage(), QStringLiteral("P11"));
 }
 
 void WebViewAdapterTest::reportedAddress_data()
