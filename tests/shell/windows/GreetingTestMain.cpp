@@ -1,11 +1,14 @@
-// The greeting's tests share one application: the media and web engine set-up happens once.
+// The greeting's tests share one program: the media and web engine set-up happens once. The first
+// argument may name one class to run ("player", "control" or "window"); without it all run.
 
 #include "shell/app/ShellApplication.h"
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
 
 #include <QTest>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace kvq;
 
@@ -13,18 +16,42 @@ QObject* makeQtAudioPlayerTest();
 QObject* makeGreetingControlTest();
 QObject* makeGreetingWindowTest(ShellApplication& app);
 
+namespace {
+struct Suite {
+    const char* name;
+    QObject* (*make)(ShellApplication&);
+};
+const Suite suites[] = {
+    {"player", [](ShellApplication&) { return makeQtAudioPlayerTest(); }},
+    {"control", [](ShellApplication&) { return makeGreetingControlTest(); }},
+    {"window", &makeGreetingWindowTest},
+};
+} // namespace
+
 int main(int argc, char** argv)
 {
+    std::vector<const Suite*> chosen;
+    for (const Suite& suite : suites) {
+        if (argc > 1 && std::strcmp(argv[1], suite.name) == 0)
+            chosen.push_back(&suite);
+    }
+    if (chosen.empty()) {
+        for (const Suite& suite : suites)
+            chosen.push_back(&suite);
+    } else {
+        // The rest of the arguments are Qt Test's.
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     platform::prepareWebEngine();
     ResSchemeHandler::registerSchemes();
     ShellApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false); // each case closes its book; the tests go on
     platform::setUpFonts();
     int failures = 0;
-    for (QObject* (*make)(ShellApplication&) :
-         {+[](ShellApplication&) { return makeQtAudioPlayerTest(); },
-          +[](ShellApplication&) { return makeGreetingControlTest(); }, &makeGreetingWindowTest}) {
-        const std::unique_ptr<QObject> test(make(app));
+    for (const Suite* suite : chosen) {
+        const std::unique_ptr<QObject> test(suite->make(app));
         failures += QTest::qExec(test.get(), argc, argv);
     }
     return failures;
