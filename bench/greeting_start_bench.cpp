@@ -1,30 +1,30 @@
 // The delay from the play command to the greeting's position starting to move, through the shell's
 // players against the player each stands on, measured in the same run:
-//   audio: the shell's audio player against a bare QMediaPlayer on the same recording;
+//   audio: the shell's audio player against a bare GStreamer playbin on the same recording;
 //   video: the shell's video player (play, then the current frame asked through the page) against
 //          the same calls made to the Flash player's element directly in its page.
 // Prints the medians and their ratios (goal: at most 1.2). Run it under xvfb-run.
 
 #include "BookBuilder.h"
-#include "core/package/PackageStream.h"
 #include "core/package/Package.h"
+#include "core/package/PackageStream.h"
 #include "core/package/PlayerFiles.h"
-#include "shell/platform/QtAudioPlayer.h"
+#include "shell/platform/GstAudioPlayer.h"
 #include "shell/platform/RuffleVideoPlayer.h"
 #include "shell/platform/WebEngineSetup.h"
 
 #include <QApplication>
-#include <QAudioOutput>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QMediaPlayer>
+#include <QFile>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <gst/gst.h>
 #include <vector>
 
 using namespace kvq;
@@ -84,18 +84,31 @@ void report(const char* what, const std::vector<double>& ours, const std::vector
 
 int main(int argc, char** argv)
 {
-    platform::QtAudioPlayer::selectBackend();
     platform::prepareWebEngine();
     QApplication app(argc, argv);
     const QString recording = QStringLiteral(KVQ_EDITIONS_DIR "/sample/Audiopr.mp3");
     const QString movie = QStringLiteral(KVQ_EDITIONS_DIR "/video/Videopr.swf");
 
-    platform::QtAudioPlayer audio;
+    platform::GstAudioPlayer audio;
     audio.open(recording);
-    QMediaPlayer bare;
-    QAudioOutput output;
-    bare.setAudioOutput(&output);
-    bare.setSource(QUrl::fromLocalFile(recording));
+    // The reference: the framework's own player, prerolled and paused, as the shell's stands.
+    gst_init(nullptr, nullptr);
+    GstElement* bare = gst_element_factory_make("playbin", nullptr);
+    gchar* uri = gst_filename_to_uri(QFile::encodeName(recording).constData(), nullptr);
+    g_object_set(bare, "uri", uri, nullptr);
+    g_free(uri);
+    gst_element_set_state(bare, GST_STATE_PAUSED);
+    gst_element_get_state(bare, nullptr, nullptr, GST_CLOCK_TIME_NONE);
+    const auto barePosition = [bare] {
+        gint64 at = 0;
+        return gst_element_query_position(bare, GST_FORMAT_TIME, &at) ? at : 0;
+    };
+    const auto bareToStart = [bare] {
+        gst_element_set_state(bare, GST_STATE_PAUSED);
+        gst_element_seek_simple(bare, GST_FORMAT_TIME,
+                                GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0);
+        gst_element_get_state(bare, nullptr, nullptr, GST_CLOCK_TIME_NONE);
+    };
     spin(500);
 
     std::vector<double> ours;
@@ -106,11 +119,14 @@ int main(int argc, char** argv)
         spin(100);
         ours.push_back(measure([&] { audio.play(); }, [&] { return audio.position() > 0; }));
         audio.stop();
-        bare.stop(); // the media system's own stop: back at 0
+        bareToStart();
         spin(100);
-        reference.push_back(measure([&] { bare.play(); }, [&] { return bare.position() > 0; }));
-        bare.stop();
+        reference.push_back(measure([&] { gst_element_set_state(bare, GST_STATE_PLAYING); },
+                                    [&] { return barePosition() > 0; }));
+        bareToStart();
     }
+    gst_element_set_state(bare, GST_STATE_NULL);
+    gst_object_unref(bare);
     report("audio", ours, reference);
 
     // The player as a video edition's book carries it.

@@ -6,7 +6,7 @@ class AudioPlayer;
 
 namespace kvq::platform {
 
-// The module with the player over Qt Multimedia, built with the shell and carried inside it: it is
+// The module with the player over GStreamer, built with the shell and carried inside it: it is
 // loaded from memory, so the one file of the book is all a reader needs.
 class AudioModule {
 public:

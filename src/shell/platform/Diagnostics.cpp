@@ -10,7 +10,7 @@ namespace kvq::platform {
 
 namespace {
 
-// The C libraries under Qt Multimedia and the storage (GStreamer, GLib, libgsf) report through GLib,
+// The C libraries under the audio greeting and the storage (GStreamer, GLib, libgsf) report through GLib,
 // which prints to the console itself.
 Q_LOGGING_CATEGORY(glibLog, "glib")
 
@@ -57,7 +57,7 @@ void setUpDiagnostics()
     // The engine's own logging goes straight to the console: fatal errors only. Its child processes
     // take the same switches.
     setUnlessSet("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-logging --log-level=3");
-    // The media framework under Qt Multimedia, and the audio server's client library.
+    // The media framework under the audio greeting, and the audio server's client library.
     setUnlessSet("GST_DEBUG", "0");
     setUnlessSet("PULSE_LOG", "0");
     // What those libraries report through GLib (a media framework's failed assertion, say) goes by

@@ -6,9 +6,9 @@
 
 namespace kvq::platform {
 
-// The audio greeting's player, loaded the first time a recording is opened. The player over Qt
-// Multimedia travels inside the shell as a module of its own: the media libraries, the audio
-// server's client and the media framework come with it, so a book that is only read loads none of
+// The audio greeting's player, loaded the first time a recording is opened. The player over
+// GStreamer travels inside the shell as a module of its own: the media framework and the audio
+// server's client come with it, so a book that is only read loads none of
 // them. Until a recording is opened it is a player with nothing open.
 class LoadedAudioPlayer final : public AudioPlayer {
 public:

@@ -6,7 +6,7 @@
 #include "core/greeting/VideoPlayer.h"
 #include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
-#include "shell/platform/QtAudioPlayer.h"
+#include "shell/platform/GstAudioPlayer.h"
 #include "shell/platform/RuffleVideoPlayer.h"
 #include "support/BookFixture.h"
 #include "support/LogCapture.h"
@@ -126,14 +126,14 @@ private:
         return view->screen()->grabWindow(0, centre.x(), centre.y(), 1, 1).toImage().pixelColor(0, 0);
     }
 
-    std::unique_ptr<platform::QtAudioPlayer> m_audio;
+    std::unique_ptr<platform::GstAudioPlayer> m_audio;
     test::PlayerPackage m_player;
     std::unique_ptr<platform::RuffleVideoPlayer> m_video;
 };
 
 void GreetingControlTest::initTestCase()
 {
-    m_audio = std::make_unique<platform::QtAudioPlayer>();
+    m_audio = std::make_unique<platform::GstAudioPlayer>();
     m_audio->open(Recording);
     m_video = std::make_unique<platform::RuffleVideoPlayer>(m_player.files());
     m_video->view()->setGeometry(20, 20, 400, 300);

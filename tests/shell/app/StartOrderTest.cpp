@@ -58,10 +58,9 @@ QStringList mappedOf(const QStringList& names)
     return found;
 }
 
-// The media system (Qt Multimedia, the audio server's client, the media framework its plugin
-// scan loads) and the print system's client.
-const QStringList mediaLibraries{QStringLiteral("libQt6Multimedia"), QStringLiteral("libpulse"),
-                                 QStringLiteral("libgst")};
+// The media system (the media framework, the plugins its scan loads, the audio server's client) and
+// the print system's client.
+const QStringList mediaLibraries{QStringLiteral("libgst"), QStringLiteral("libpulse")};
 const QStringList printLibraries{QStringLiteral("libcups")};
 
 // Keeps what the engine threads were when the main window was first exposed.
@@ -139,7 +138,7 @@ void StartOrderTest::mediaAndPrintingWaitForTheirFirstUse()
     player.open(QStringLiteral(KVQ_EDITIONS_DIR "/sample/Audiopr.mp3"));
     QCOMPARE(player.mode(), AudioPlayer::Mode::Stopped);
     QVERIFY2(player.length() > 0, qPrintable(QString::number(player.length())));
-    QVERIFY(!mappedOf({QStringLiteral("libQt6Multimedia")}).isEmpty());
+    QVERIFY(!mappedOf({QStringLiteral("libgstreamer")}).isEmpty());
     // The print system's library comes with the first job, when it is asked for a printer.
     QVERIFY(platform::CupsLibrary::instance().loaded());
     QVERIFY(!mappedOf(printLibraries).isEmpty());

@@ -12,7 +12,7 @@
 
 using namespace kvq;
 
-QObject* makeQtAudioPlayerTest();
+QObject* makeGstAudioPlayerTest();
 QObject* makeGreetingControlTest();
 QObject* makeGreetingWindowTest(ShellApplication& app);
 
@@ -22,7 +22,7 @@ struct Suite {
     QObject* (*make)(ShellApplication&);
 };
 const Suite suites[] = {
-    {"player", [](ShellApplication&) { return makeQtAudioPlayerTest(); }},
+    {"player", [](ShellApplication&) { return makeGstAudioPlayerTest(); }},
     {"control", [](ShellApplication&) { return makeGreetingControlTest(); }},
     {"window", &makeGreetingWindowTest},
 };

@@ -1,6 +1,6 @@
 // The audio greeting's player on the real recording of the sample edition, with no sound device.
 
-#include "shell/platform/QtAudioPlayer.h"
+#include "shell/platform/GstAudioPlayer.h"
 
 #include "core/platform/Error.h"
 
@@ -16,7 +16,7 @@ namespace {
 const QString Recording = QStringLiteral(KVQ_EDITIONS_DIR "/sample/Audiopr.mp3");
 }
 
-class QtAudioPlayerTest : public QObject {
+class GstAudioPlayerTest : public QObject {
     Q_OBJECT
 private slots:
     void openRejectsWhatIsNotARecording_data();
@@ -28,6 +28,7 @@ private slots:
     void pauseCommandPausesAndResumes();
     void playingToTheEndStopsThereAndPlayStartsAgain();
     void seekWhileStoppedIsWherePlayStarts();
+    void openingAgainAndAgainAnswersEveryTime();
 
 private:
     static void playFor(AudioPlayer& player, int ms)
@@ -37,7 +38,7 @@ private:
     }
 };
 
-void QtAudioPlayerTest::openRejectsWhatIsNotARecording_data()
+void GstAudioPlayerTest::openRejectsWhatIsNotARecording_data()
 {
     QTest::addColumn<QByteArray>("content"); // null: no file at all
     QTest::addColumn<QString>("reason");
@@ -49,7 +50,7 @@ void QtAudioPlayerTest::openRejectsWhatIsNotARecording_data()
                              << QStringLiteral("это не запись MP3");
 }
 
-void QtAudioPlayerTest::openRejectsWhatIsNotARecording()
+void GstAudioPlayerTest::openRejectsWhatIsNotARecording()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, reason);
@@ -60,7 +61,7 @@ void QtAudioPlayerTest::openRejectsWhatIsNotARecording()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    platform::QtAudioPlayer player;
+    platform::GstAudioPlayer player;
     player.open(Recording); // a good recording first: a failed open leaves nothing open
     try {
         player.open(path);
@@ -73,9 +74,9 @@ void QtAudioPlayerTest::openRejectsWhatIsNotARecording()
     QCOMPARE(player.mode(), Mode::NotOpen);
 }
 
-void QtAudioPlayerTest::commandsNeedAnOpenRecording()
+void GstAudioPlayerTest::commandsNeedAnOpenRecording()
 {
-    platform::QtAudioPlayer player;
+    platform::GstAudioPlayer player;
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"play", [&] { player.play(); }},           {"stop", [&] { player.stop(); }},
         {"pause", [&] { player.pause(); }},         {"setPosition", [&] { player.setPosition(10); }},
@@ -92,9 +93,9 @@ void QtAudioPlayerTest::commandsNeedAnOpenRecording()
     }
 }
 
-void QtAudioPlayerTest::openedRecordingStandsAtItsStart()
+void GstAudioPlayerTest::openedRecordingStandsAtItsStart()
 {
-    platform::QtAudioPlayer player;
+    platform::GstAudioPlayer player;
     player.open(Recording);
     QCOMPARE(player.mode(), Mode::Stopped);
     QCOMPARE(player.position(), 0);
@@ -102,9 +103,9 @@ void QtAudioPlayerTest::openedRecordingStandsAtItsStart()
     QVERIFY2(player.length() > 7500 && player.length() < 8800, qPrintable(QString::number(player.length())));
 }
 
-void QtAudioPlayerTest::playMovesThePositionInRealTime()
+void GstAudioPlayerTest::playMovesThePositionInRealTime()
 {
-    platform::QtAudioPlayer player;
+    platform::GstAudioPlayer player;
     player.open(Recording);
     player.play();
     QCOMPARE(player.mode(), Mode::Playing);
@@ -115,9 +116,9 @@ void QtAudioPlayerTest::playMovesThePositionInRealTime()
     QVERIFY2(moved > 600 && moved < 1500, qPrintable(QString::number(moved)));
 }
 
-void QtAudioPlayerTest::stopKeepsThePositionAndPlayGoesOnFromIt()
+void GstAudioPlayerTest::stopKeepsThePositionAndPlayGoesOnFromIt()
 {
-    platform::QtAudioPlayer player;
+    platform::GstAudioPlayer player;
     player.open(Recording);
     playFor(player, 900);
     player.stop();
@@ -134,9 +135,9 @@ void QtAudioPlayerTest::stopKeepsThePositionAndPlayGoesOnFromIt()
     QVERIFY(player.position() < stoppedAt + 1200);
 }
 
-void QtAudioPlayerTest::pauseCommandPausesAndResumes()
+void GstAudioPlayerTest::pauseCommandPausesAndResumes()
 {
-    platform::QtAudioPlayer player;
+    platform::GstAudioPlayer player;
     player.open(Recording);
     player.pause(); // stopped: nothing happens
     QCOMPARE(player.mode(), Mode::Stopped);
@@ -154,9 +155,9 @@ void QtAudioPlayerTest::pauseCommandPausesAndResumes()
     QCOMPARE(player.mode(), Mode::Stopped);
 }
 
-void QtAudioPlayerTest::playingToTheEndStopsThereAndPlayStartsAgain()
+void GstAudioPlayerTest::playingToTheEndStopsThereAndPlayStartsAgain()
 {
-    platform::QtAudioPlayer player;
+    platform::GstAudioPlayer player;
     player.open(Recording);
     player.setPosition(player.length() - 400);
     player.play();
@@ -168,9 +169,9 @@ void QtAudioPlayerTest::playingToTheEndStopsThereAndPlayStartsAgain()
     QVERIFY2(player.position() < 1500, qPrintable(QString::number(player.position())));
 }
 
-void QtAudioPlayerTest::seekWhileStoppedIsWherePlayStarts()
+void GstAudioPlayerTest::seekWhileStoppedIsWherePlayStarts()
 {
-    platform::QtAudioPlayer player;
+    platform::GstAudioPlayer player;
     player.open(Recording);
     player.setPosition(5000);
     QCOMPARE(player.position(), 5000);
@@ -184,9 +185,27 @@ void QtAudioPlayerTest::seekWhileStoppedIsWherePlayStarts()
              qPrintable(QString::number(player.position())));
 }
 
-QObject* makeQtAudioPlayerTest()
+// Opening while the media framework's threads still set the last recording up: a player that
+// shares a lock with them can hang the book here.
+void GstAudioPlayerTest::openingAgainAndAgainAnswersEveryTime()
 {
-    return new QtAudioPlayerTest;
+    for (int round = 0; round < 25; ++round) {
+        platform::GstAudioPlayer player;
+        player.open(Recording);
+        player.play();
+        QTest::qWait(round % 5 * 10);
+        player.open(Recording);
+        QCOMPARE(player.mode(), Mode::Stopped);
+        QCOMPARE(player.position(), 0);
+        player.setPosition(round * 100);
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.position() > round * 100, 3000);
+    }
 }
 
-#include "QtAudioPlayerTest.moc"
+QObject* makeGstAudioPlayerTest()
+{
+    return new GstAudioPlayerTest;
+}
+
+#include "GstAudioPlayerTest.moc"
