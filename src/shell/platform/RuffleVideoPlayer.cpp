@@ -82,8 +82,12 @@ QWebEnginePage* RuffleVideoPlayer::page() const
 
 bool RuffleVideoPlayer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::Show)
+    if (watched == m_view && event->type() == QEvent::Show) {
         page();
+        // A movie opened while its view was hidden starts the player with the view.
+        if (m_opening && m_pageState == PageState::Empty)
+            loadPage();
+    }
     return QObject::eventFilter(watched, event);
 }
 
@@ -180,6 +184,8 @@ void RuffleVideoPlayer::loadMovie(const QString& path)
         outcome = failure;
         wait.quit();
     });
+    if (m_opening)
+        loadPage();
     // The limit holds for a view the reader never sees too, whose page runs no frames.
     QTimer::singleShot(LoadTimeoutMs + CallbackWaitMs, &wait, &QEventLoop::quit);
     wait.exec(QEventLoop::ExcludeUserInputEvents);
@@ -233,9 +239,11 @@ void RuffleVideoPlayer::openMovie(const QString& path, QObject* receiver, OpenDo
     qCDebug(logging::greeting).noquote()
         << "opening movie" << path
         << (m_pageState == PageState::Ready ? "in the ready player" : "with the player's start");
+    // The page engine's start is the heavy part of an opening: with the view hidden it waits for the
+    // view to show, so that a window showing the movie can be drawn first.
     if (m_pageState == PageState::Ready)
         startMovie();
-    else
+    else if (!m_view || m_view->isVisible())
         loadPage();
 }
 

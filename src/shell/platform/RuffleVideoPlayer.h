@@ -31,7 +31,8 @@ class RufflePlayerScheme;
 // Most of a first movie's wait is the player's own start: its page process, and compiling the
 // player's program (some megabytes of WebAssembly). prepareAhead() does that without a movie, so
 // that a movie opened later only has to be read. The page runs a movie's frames only while the view
-// is on the screen, so a movie is ready once the view has shown its first frame.
+// is on the screen, so a movie is ready once the view has shown its first frame. A movie opened
+// while the player has not started and its view is hidden starts the player when the view shows.
 class RuffleVideoPlayer final : public QObject, public VideoPlayer {
     Q_OBJECT
 public:

@@ -16,8 +16,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEnginePage>
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace kvq;
 using Kind = GreetingControl::Kind;
@@ -86,6 +88,7 @@ private slots:
     void shownFrameIsTheOneAskedFor();
     void movieWithoutCallbacksGetsFrameControl();
     void videoPlayerThatStopsAnsweringComesBack();
+    void movieOpenedOutOfSightStartsThePlayerWithItsView();
     void videoPlayerRejectsWhatIsNotAMovie_data();
     void videoPlayerRejectsWhatIsNotAMovie();
     void aTickThatFailsIsReportedAndTheTimerRunsOn_data();
@@ -429,6 +432,24 @@ void GreetingControlTest::videoPlayerThatStopsAnsweringComesBack()
     player.gotoFrame(5);
     QCOMPARE(player.currentFrame(), 5);
     QVERIFY(!player.isPlaying());
+}
+
+// The page engine is the heavy part of an opening: a window showing the movie is drawn before it
+// starts, so a movie opened with its view hidden starts no page until the view shows.
+void GreetingControlTest::movieOpenedOutOfSightStartsThePlayerWithItsView()
+{
+    platform::RuffleVideoPlayer player(m_player.files());
+    std::optional<QString> outcome;
+    player.openMovie(Movie, this, [&outcome](const QString& failure) { outcome = failure; });
+    QTest::qWait(300);
+    QVERIFY(!player.findChild<QWebEnginePage*>());
+    QVERIFY(!outcome);
+    player.view()->setGeometry(440, 200, 200, 150);
+    player.view()->show();
+    QVERIFY(player.findChild<QWebEnginePage*>());
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 25000);
+    QCOMPARE(*outcome, QString());
+    QCOMPARE(player.totalFrames(), MovieFrames);
 }
 
 void GreetingControlTest::videoPlayerRejectsWhatIsNotAMovie_data()
