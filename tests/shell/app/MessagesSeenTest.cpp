@@ -6,12 +6,11 @@
 #include "core/platform/ShellFolders.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/platform/WebEngineSetup.h"
-#include "shell/web/ResSchemeHandler.h"
 #include "shell/windows/MainWindow.h"
 #include "shell/windows/ReaderNameDialog.h"
 #include "support/BookFixture.h"
 #include "support/ReadOnlyFile.h"
+#include "support/ShellTestApplication.h"
 #include "support/XStacking.h"
 
 #include <QElapsedTimer>
@@ -309,12 +308,8 @@ void MessagesSeenTest::greetingNotFoundStandsOnTheMainWindow()
 
 int main(int argc, char** argv)
 {
-    platform::prepareWebEngine();
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false); // each case closes its book; the test goes on
-    platform::setUpFonts();
-    MessagesSeenTest test(app);
+    test::ShellTestApplication shell(argc, argv);
+    MessagesSeenTest test(shell.app());
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -4,12 +4,11 @@
 #include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/platform/WebEngineSetup.h"
-#include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebViewAdapter.h"
 #include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
+#include "support/ShellTestApplication.h"
 #include "support/ShownText.h"
 
 #include <QLabel>
@@ -152,12 +151,8 @@ void ReaderNameTextTest::nameShowsAsTyped()
 
 int main(int argc, char** argv)
 {
-    platform::prepareWebEngine();
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false); // each case closes its book; the test goes on
-    platform::setUpFonts();
-    ReaderNameTextTest test(app);
+    test::ShellTestApplication shell(argc, argv);
+    ReaderNameTextTest test(shell.app());
     return QTest::qExec(&test, argc, argv);
 }
 

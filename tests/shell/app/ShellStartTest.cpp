@@ -4,10 +4,9 @@
 #include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/platform/WebEngineSetup.h"
-#include "shell/web/ResSchemeHandler.h"
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
+#include "support/ShellTestApplication.h"
 
 #include <QDir>
 #include <QLabel>
@@ -129,12 +128,8 @@ void ShellStartTest::minimalEditionParksTheFeatureButtons()
 
 int main(int argc, char** argv)
 {
-    platform::prepareWebEngine();
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false); // each case closes its book; the test goes on
-    platform::setUpFonts();
-    ShellStartTest test(app);
+    test::ShellTestApplication shell(argc, argv);
+    ShellStartTest test(shell.app());
     return QTest::qExec(&test, argc, argv);
 }
 

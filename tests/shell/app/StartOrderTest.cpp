@@ -7,12 +7,11 @@
 #include "shell/app/ShellApplication.h"
 #include "shell/platform/CupsLibrary.h"
 #include "shell/platform/LoadedAudioPlayer.h"
-#include "shell/platform/WebEngineSetup.h"
-#include "shell/web/ResSchemeHandler.h"
 #include "shell/web/StartTiming.h"
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
 #include "support/LogCapture.h"
+#include "support/ShellTestApplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,12 +172,8 @@ void StartOrderTest::startIsMarkedAtTheWindowAndAtTheCompletePage()
 
 int main(int argc, char** argv)
 {
-    platform::prepareWebEngine();
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false); // each case closes its book; the test goes on
-    platform::setUpFonts();
-    StartOrderTest test(app);
+    test::ShellTestApplication shell(argc, argv);
+    StartOrderTest test(shell.app());
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -7,12 +7,11 @@
 #include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/platform/WebEngineSetup.h"
-#include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebViewAdapter.h"
 #include "shell/windows/MainWindow.h"
 #include "shell/windows/NotesWindow.h"
 #include "support/BookFixture.h"
+#include "support/ShellTestApplication.h"
 
 #include <QFile>
 #include <QSettings>
@@ -199,11 +198,8 @@ void CopyToNotesTest::cleanupTestCase()
 
 int main(int argc, char** argv)
 {
-    platform::prepareWebEngine();
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    platform::setUpFonts();
-    CopyToNotesTest test(app);
+    test::ShellTestApplication shell(argc, argv, {.quitOnLastWindowClosed = true});
+    CopyToNotesTest test(shell.app());
     return QTest::qExec(&test, argc, argv);
 }
 

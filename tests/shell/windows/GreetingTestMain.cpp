@@ -1,9 +1,7 @@
 // The greeting's tests share one program: the media and web engine set-up happens once. The first
 // argument may name one class to run ("player", "control" or "window"); without it all run.
 
-#include "shell/app/ShellApplication.h"
-#include "shell/platform/WebEngineSetup.h"
-#include "shell/web/ResSchemeHandler.h"
+#include "support/ShellTestApplication.h"
 
 #include <QTest>
 #include <cstring>
@@ -44,14 +42,10 @@ int main(int argc, char** argv)
         ++argv;
         --argc;
     }
-    platform::prepareWebEngine();
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false); // each case closes its book; the tests go on
-    platform::setUpFonts();
+    test::ShellTestApplication shell(argc, argv); // each case closes its book; the tests go on
     int failures = 0;
     for (const Suite* suite : chosen) {
-        const std::unique_ptr<QObject> test(suite->make(app));
+        const std::unique_ptr<QObject> test(suite->make(shell.app()));
         failures += QTest::qExec(test.get(), argc, argv);
     }
     return failures;

@@ -6,8 +6,6 @@
 #include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/platform/WebEngineSetup.h"
-#include "shell/web/ResSchemeHandler.h"
 #include "shell/widgets/FocusRing.h"
 #include "shell/widgets/PageFocusSwitch.h"
 #include "shell/windows/AuthorWindow.h"
@@ -16,6 +14,7 @@
 #include "shell/windows/NotesWindow.h"
 #include "shell/windows/ReaderNameDialog.h"
 #include "support/BookFixture.h"
+#include "support/ShellTestApplication.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -464,12 +463,8 @@ void KeyboardTest::escapeClosesTheAuthorWindowAndTheGreeting()
 
 int main(int argc, char** argv)
 {
-    platform::prepareWebEngine();
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    platform::setUpFonts();
-    KeyboardTest test(app);
+    test::ShellTestApplication shell(argc, argv);
+    KeyboardTest test(shell.app());
     return QTest::qExec(&test, argc, argv);
 }
 

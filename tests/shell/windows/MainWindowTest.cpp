@@ -7,13 +7,12 @@
 #include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/platform/WebEngineSetup.h"
-#include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebViewAdapter.h"
 #include "shell/widgets/SearchResultsModel.h"
 #include "shell/windows/NotesWindow.h"
 #include "support/BookFixture.h"
 #include "support/ReadOnlyFile.h"
+#include "support/ShellTestApplication.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -434,13 +433,8 @@ void MainWindowTest::webButtonShowsTheWebPageThenRestarts()
 
 int main(int argc, char** argv)
 {
-    platform::prepareWebEngine();
-    platform::registerFontFaces(platform::shellDataFolder());
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    platform::setUpFonts();
-    MainWindowTest test(app);
+    test::ShellTestApplication shell(argc, argv, {.shellFontFaces = true});
+    MainWindowTest test(shell.app());
     return QTest::qExec(&test, argc, argv);
 }
 

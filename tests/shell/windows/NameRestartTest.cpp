@@ -13,11 +13,10 @@
 #include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/platform/WebEngineSetup.h"
-#include "shell/web/ResSchemeHandler.h"
 #include "shell/windows/MainWindow.h"
 #include "shell/windows/ReaderNameDialog.h"
 #include "support/BookFixture.h"
+#include "support/ShellTestApplication.h"
 
 #include <QDir>
 #include <QFile>
@@ -266,11 +265,8 @@ void NameRestartTest::cleanupTestCase()
 
 int main(int argc, char** argv)
 {
-    platform::prepareWebEngine();
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    platform::setUpFonts();
-    NameRestartTest test(app);
+    test::ShellTestApplication shell(argc, argv, {.quitOnLastWindowClosed = true});
+    NameRestartTest test(shell.app());
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -1,10 +1,10 @@
 // Printing the notes on a real print system: tests/support/with-cups.sh runs a CUPS server whose
 // default printer writes each job as a PDF file; the test reads the printed text back from it.
 
-#include "support/BookFixture.h"
 #include "core/platform/ErrorReporter.h"
 #include "shell/platform/PlainTextPrinter.h"
 #include "shell/windows/NotesWindow.h"
+#include "support/BookFixture.h"
 
 #include <QApplication>
 #include <QDir>

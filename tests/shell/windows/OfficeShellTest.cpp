@@ -7,12 +7,11 @@
 #include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/platform/WebEngineSetup.h"
-#include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebViewAdapter.h"
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
 #include "support/DesktopHandlers.h"
+#include "support/ShellTestApplication.h"
 
 #include <QFile>
 #include <QTest>
@@ -198,11 +197,8 @@ void OfficeShellTest::closingLetsGoAndDeletesTheRunsFilesButNotTheReadersCopies(
 int main(int argc, char** argv)
 {
     test::DesktopHandlers desktop; // before anything asks the desktop for a program
-    platform::prepareWebEngine();
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    platform::setUpFonts();
-    OfficeShellTest test(app, desktop);
+    test::ShellTestApplication shell(argc, argv, {.quitOnLastWindowClosed = true});
+    OfficeShellTest test(shell.app(), desktop);
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -6,11 +6,10 @@
 #include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/platform/WebEngineSetup.h"
-#include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebViewAdapter.h"
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
+#include "support/ShellTestApplication.h"
 
 #include <QAction>
 #include <QApplication>
@@ -239,13 +238,8 @@ void PagePrintTest::noDefaultPrinterGivesThePrintingError()
 
 int main(int argc, char** argv)
 {
-    platform::prepareWebEngine();
-    platform::registerFontFaces(platform::shellDataFolder());
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    platform::setUpFonts();
-    PagePrintTest test(app);
+    test::ShellTestApplication shell(argc, argv, {.shellFontFaces = true});
+    PagePrintTest test(shell.app());
     return QTest::qExec(&test, argc, argv);
 }
 

@@ -10,13 +10,12 @@
 #include "core/viewer/HistoryNavigator.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/platform/WebEngineSetup.h"
 #include "shell/web/FindBar.h"
-#include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebViewAdapter.h"
 #include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
+#include "support/ShellTestApplication.h"
 
 #include <QAction>
 #include <QLabel>
@@ -276,8 +275,8 @@ void ReadingAidsTest::backspaceInATextFieldDeletesAndStaysOnThePage()
     // The focus into the page, where Tab takes it to the field. Keys reach the page by another way
     // than scripts do: the field is taken as focused once the page says so.
     key(Qt::Key_Tab);
-    QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.activeElement.id")).toString(), QStringLiteral("field"),
-                              timeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.activeElement.id")).toString(),
+                              QStringLiteral("field"), timeoutMs);
     js(QStringLiteral("document.getElementById('field').setSelectionRange(2, 2); true"));
     QTest::keyClick(surface(), Qt::Key_Backspace);
     QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.getElementById('field').value")).toString(),
@@ -418,13 +417,8 @@ void ReadingAidsTest::zoomIsKeptForTheEditionAcrossARestart()
 
 int main(int argc, char** argv)
 {
-    platform::prepareWebEngine();
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    platform::setUpFonts();
-    platform::loadEngineTranslations();
-    ReadingAidsTest test(app);
+    test::ShellTestApplication shell(argc, argv, {.engineTranslations = true});
+    ReadingAidsTest test(shell.app());
     return QTest::qExec(&test, argc, argv);
 }
 
