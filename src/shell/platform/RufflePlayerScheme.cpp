@@ -6,8 +6,14 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QPromise>
+#include <QThreadPool>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
+#include <memory>
+#include <optional>
 
 static void initRufflePlayerFiles()
 {
@@ -80,13 +86,62 @@ void RufflePlayerScheme::serve(QWebEngineUrlRequestJob* job)
         reply(job, mimeTypeOf(name), page.readAll());
         return;
     }
-    try {
-        reply(job, mimeTypeOf(name), m_files.file(name));
-    } catch (const Error& error) {
-        if (m_failure.isEmpty())
-            m_failure = error.text();
-        job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    if (std::optional<QByteArray> bytes = m_files.inflated(name)) {
+        reply(job, mimeTypeOf(name), *bytes);
+        return;
     }
+    QByteArray stored;
+    try {
+        stored = m_files.stored(name);
+    } catch (const Error& error) {
+        refuse(job, error.text());
+        return;
+    }
+    inflateAndReply(job, name, std::move(stored));
+}
+
+void RufflePlayerScheme::refuse(QWebEngineUrlRequestJob* job, const QString& failure)
+{
+    if (m_failure.isEmpty())
+        m_failure = failure;
+    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+}
+
+// The player's program inflates to some megabytes: on a worker thread, from a copy of its stored
+// bytes, so that the windows go on being drawn. The answer comes back through the event loop, to a
+// request the engine may have dropped meanwhile, and to nothing once this handler is gone.
+void RufflePlayerScheme::inflateAndReply(QWebEngineUrlRequestJob* job, const QString& name, QByteArray stored)
+{
+    struct Inflated {
+        QByteArray bytes;
+        QString failure;
+    };
+    auto promise = std::make_shared<QPromise<Inflated>>();
+    auto* watcher = new QFutureWatcher<Inflated>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, request = QPointer(job), name] {
+        watcher->deleteLater();
+        const Inflated inflated = watcher->result();
+        if (!request)
+            return;
+        if (!inflated.failure.isEmpty()) {
+            refuse(request, inflated.failure);
+            return;
+        }
+        m_files.keep(name, inflated.bytes);
+        reply(request, mimeTypeOf(name), inflated.bytes);
+    });
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, name, stored = std::move(stored)] {
+        Inflated inflated;
+        try {
+            inflated.bytes = PlayerFiles::inflate(name, stored);
+        } catch (const Error& error) {
+            inflated.failure = error.text();
+        }
+        promise->addResult(std::move(inflated));
+        promise->finish();
+    });
 }
 
 } // namespace kvq::platform

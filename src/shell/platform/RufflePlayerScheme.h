@@ -32,6 +32,8 @@ public:
 
 private:
     void serve(QWebEngineUrlRequestJob* job);
+    void refuse(QWebEngineUrlRequestJob* job, const QString& failure);
+    void inflateAndReply(QWebEngineUrlRequestJob* job, const QString& name, QByteArray stored);
 
     const PlayerFiles& m_files;
     QByteArray m_movie;
