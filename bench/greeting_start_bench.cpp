@@ -99,6 +99,8 @@ int main(int argc, char** argv)
     g_free(uri);
     gst_element_set_state(bare, GST_STATE_PAUSED);
     gst_element_get_state(bare, nullptr, nullptr, GST_CLOCK_TIME_NONE);
+    // In nanoseconds; the shell's player counts whole milliseconds, so the position it reports moves
+    // once the reference's has passed its first.
     const auto barePosition = [bare] {
         gint64 at = 0;
         return gst_element_query_position(bare, GST_FORMAT_TIME, &at) ? at : 0;
@@ -122,7 +124,7 @@ int main(int argc, char** argv)
         bareToStart();
         spin(100);
         reference.push_back(measure([&] { gst_element_set_state(bare, GST_STATE_PLAYING); },
-                                    [&] { return barePosition() > 0; }));
+                                    [&] { return barePosition() >= GST_MSECOND; }));
         bareToStart();
     }
     gst_element_set_state(bare, GST_STATE_NULL);

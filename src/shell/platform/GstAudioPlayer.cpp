@@ -164,14 +164,18 @@ void GstAudioPlayer::play()
 
 void GstAudioPlayer::startFromPosition()
 {
-    if (m_seekFirst) {
-        gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
-                                GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                m_position * GST_MSECOND);
-        m_seekFirst = false;
-    }
+    if (m_seekFirst)
+        seekToPosition();
     gst_element_set_state(m_pipeline, GST_STATE_PLAYING);
     m_mode = Mode::Playing;
+}
+
+void GstAudioPlayer::seekToPosition()
+{
+    gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                            m_position * GST_MSECOND);
+    m_seekFirst = false;
 }
 
 void GstAudioPlayer::holdAt(qint64 ms)
@@ -203,9 +207,9 @@ void GstAudioPlayer::setPosition(qint64 ms)
 {
     requireOpen();
     m_position = std::clamp<qint64>(ms, 0, m_length);
-    m_seekFirst = true;
-    if (m_mode == Mode::Playing)
-        startFromPosition();
+    // At once, also while it does not play: the paused pipeline gets its sound ready there, and the
+    // next play starts without waiting for it.
+    seekToPosition();
 }
 
 qint64 GstAudioPlayer::pipelinePosition() const

@@ -38,6 +38,7 @@ private:
     void close();
     void requireOpen() const;
     void startFromPosition();
+    void seekToPosition();
     void holdAt(qint64 ms);
     qint64 pipelinePosition() const;
     void reachedEnd();
