@@ -621,8 +621,11 @@ void MainWindow::toggleWindowedMode()
         m_windowedMode = true;
         setWindowFlags(Qt::Window); // sizeable, with the window system's frame
         keepFullScreen();
-        showNormal();
+        // Sized while still off the screen: a window manager may take a window that comes as large
+        // as the screen for one to maximise, and keep it so whatever size it asks for next.
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
         resize(area.width() - 50, area.height() - 50);
+        showNormal();
     } else {
         m_windowedMode = false;
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
