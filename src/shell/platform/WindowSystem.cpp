@@ -82,6 +82,33 @@ void askForStates(QWindow& window, std::initializer_list<const char*> names, boo
 #endif
 }
 
+#if QT_CONFIG(xcb)
+// Asks the window manager, which holds the states of a window it manages, to add one or take it
+// away: a message to the root window in the name of the window, as a normal application sends it.
+void changeState(xcb_connection_t* connection, xcb_window_t id, const char* name, bool add)
+{
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    if (!geometry)
+        return;
+    const xcb_window_t root = geometry->root;
+    std::free(geometry);
+    constexpr uint32_t Remove = 0, Add = 1, FromApplication = 1;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = atom(connection, "_NET_WM_STATE");
+    message.data.data32[0] = add ? Add : Remove;
+    message.data.data32[1] = atom(connection, name);
+    message.data.data32[3] = FromApplication;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+}
+#endif
+
 } // namespace
 
 void keepOffTaskbar(QWindow& window)
@@ -92,6 +119,23 @@ void keepOffTaskbar(QWindow& window)
 void askForFullScreen(QWindow& window, bool fullScreen)
 {
     askForStates(window, {"_NET_WM_STATE_FULLSCREEN"}, fullScreen);
+}
+
+void askToStayAbove(QWindow& window, bool above)
+{
+#if QT_CONFIG(xcb)
+    // A window that is not on the screen has no window manager's states yet: what it asks for is
+    // read from its own list when it comes.
+    if (!window.isVisible()) {
+        askForStates(window, {"_NET_WM_STATE_ABOVE"}, above);
+        return;
+    }
+    if (xcb_connection_t* connection = x11Connection())
+        changeState(connection, xcb_window_t(window.winId()), "_NET_WM_STATE_ABOVE", above);
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(above);
+#endif
 }
 
 } // namespace kvq::platform

@@ -23,4 +23,9 @@ void keepOffTaskbar(QWindow& window);
 // to. To be called, as the one above, before each showing.
 void askForFullScreen(QWindow& window, bool fullScreen);
 
+// Asks the window manager to keep `window` above the other windows, the desktop's panels among
+// them, or no longer to. A window on the screen is asked at once; one that is not, when it comes.
+// Does nothing where there is no such request.
+void askToStayAbove(QWindow& window, bool above);
+
 } // namespace kvq::platform

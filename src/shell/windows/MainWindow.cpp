@@ -25,6 +25,7 @@
 #include "shell/widgets/SearchPanel.h"
 #include "shell/widgets/WindowRole.h"
 #include "shell/windows/AuthorWindow.h"
+#include "shell/windows/FullScreenKeeper.h"
 #include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MinimiseShell.h"
 #include "shell/windows/NotesWindow.h"
@@ -66,7 +67,8 @@ using controls::textButton;
 } // namespace
 
 MainWindow::MainWindow(const Dependencies& deps)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_deps(deps)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_deps(deps),
+      m_fullScreen(new FullScreenKeeper(*this))
 {
     initShellPictures();
     setWindowTitle(QStringLiteral("Kavquill BOOK"));
@@ -476,8 +478,7 @@ void MainWindow::openStartPage()
 // comes on the screen.
 void MainWindow::keepFullScreen()
 {
-    if (windowHandle())
-        platform::askForFullScreen(*windowHandle(), !m_windowedMode);
+    m_fullScreen->setFullScreen(!m_windowedMode);
 }
 
 void MainWindow::placeForScreen()

@@ -30,6 +30,7 @@ class NotesWindow;
 class AuthorWindow;
 class ReaderNameDialog;
 class GreetingWindow;
+class FullScreenKeeper;
 class WebViewAdapter;
 class SearchPanel;
 class PageHitFinder;
@@ -145,6 +146,7 @@ private:
     bool m_startPagePending = false;
     bool m_closed = false;
     bool m_windowedMode = false;
+    FullScreenKeeper* m_fullScreen;
     bool m_browserMode = false;
 
     QWidget* m_topPanel = nullptr;
