@@ -10,7 +10,6 @@
 #include "core/viewer/NavigationHandler.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/platform/PagePrinter.h"
-#include "shell/platform/WindowSystem.h"
 #include "shell/web/PageHitFinder.h"
 #include "shell/web/PageInput.h"
 #include "shell/web/ReadingAids.h"
