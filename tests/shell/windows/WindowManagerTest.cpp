@@ -243,11 +243,15 @@ void WindowManagerTest::mainWindowIsFullScreenAbovePanels_data()
     QTest::newRow("the greeting has the keyboard") << 1;
     QTest::newRow("the notes have the keyboard") << 2;
     QTest::newRow("windowed and back") << 3;
+    QTest::newRow("the notes have the keyboard after the greeting") << 4;
+    QTest::newRow("another application had the keyboard, now the notes") << 5;
 }
 
 void WindowManagerTest::mainWindowIsFullScreenAbovePanels()
 {
     QFETCH(int, step);
+    if (step == 5 && !m_x.windowManager())
+        QSKIP("the window manager gives another application the keyboard: this run has none");
     const quint32 panel = m_x.windowManager() ? m_x.addBottomPanel(30) : 0;
     // Without a window manager nobody reads the window's states, and Qt writes none.
     const bool manager = m_x.windowManager();
@@ -273,6 +277,25 @@ void WindowManagerTest::mainWindowIsFullScreenAbovePanels()
         main().toggleWindowedMode();
         coversTheScreen();
         break;
+    case 4: // the book has had the keyboard back in between
+        withOpen(Side::Greeting, [](ToolWindow&) {});
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &main(), limitMs);
+        withOpen(Side::Notes, [&](ToolWindow&) { coversTheScreen(); });
+        break;
+    case 5: {
+        // The book keeps above the panels, not above the reader's other applications.
+        const quint32 other = m_x.addWindow({200, 150, 400, 300});
+        // Gone also when the case fails half-way, or it would stand over the book in the next ones.
+        const std::unique_ptr<void, std::function<void(void*)>> removeOther(
+            &m_x, [&](void*) { m_x.remove(other); });
+        m_x.activate(other);
+        QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), other, limitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_stacking.above(other, book()), QString(), limitMs);
+        m_x.activate(book()); // the taskbar's entry of the book pressed
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &main(), limitMs);
+        withOpen(Side::Notes, [&](ToolWindow&) { coversTheScreen(); });
+        break;
+    }
     default:
         coversTheScreen();
     }
