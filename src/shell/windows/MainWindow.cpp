@@ -633,6 +633,17 @@ void MainWindow::toggleWindowedMode()
         setGeometry(area);
         showFullScreen();
     }
+    keepKeyboard();
+}
+
+// The window is hidden and shown again to change its frame. Qt lets a hidden window go as the one
+// with the keyboard only after a while, in case the keyboard comes straight back; when it does, Qt
+// sees no change, while the widgets lost the keyboard with the hiding. They are told here, or the
+// book's keys would go nowhere until the reader went to another window and back.
+void MainWindow::keepKeyboard()
+{
+    if (QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
 }
 
 void MainWindow::showBrowserOrRestart()

@@ -130,6 +130,7 @@ private:
     void buildReadingShortcuts();
     void placeForScreen();
     void keepFullScreen();
+    void keepKeyboard();
     void layOutLeftBar();
     void applyPanels();
     void layoutPanels();

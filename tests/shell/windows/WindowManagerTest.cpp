@@ -129,6 +129,7 @@ private:
     // Opens the side window as the book opens it (the modal ones wait in their own loop) and runs
     // `whileOpen` once it is on the screen; a window still open afterwards is then hidden.
     void withOpen(Side which, const std::function<void(ToolWindow&)>& whileOpen);
+    void takesTheBooksKeys();
     QRect screenArea() const { return main().screen()->geometry(); }
     quint32 book() const { return test::XWindows::idOf(&main()); }
     // A free spot of the book's left panel, where a click does nothing but bring the book forward.
@@ -328,6 +329,7 @@ void WindowManagerTest::windowStateToggleAndBack()
         QTRY_COMPARE_WITH_TIMEOUT(m_x.frameExtents(book()), QList<quint32>({0, 0, 0, 0}), limitMs);
     }
     QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1"));
+    takesTheBooksKeys();
 }
 
 // --- side windows ---------------------------------------------------------------------------------
@@ -392,6 +394,12 @@ void WindowManagerTest::keyboardGoesBackToTheBookWhenASideWindowCloses()
         QVERIFY(clickOn(window.findChild<QToolButton*>(closeButton)));
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), limitMs);
     });
+    takesTheBooksKeys();
+}
+
+// The book has the keyboard and its keys work at once, without a click on it first.
+void WindowManagerTest::takesTheBooksKeys()
+{
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &main(), limitMs);
     const bool before = main().panels().leftCollapsed();
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
