@@ -83,9 +83,11 @@ void askForStates(QWindow& window, std::initializer_list<const char*> names, boo
 }
 
 #if QT_CONFIG(xcb)
-// Asks the window manager, which holds the states of a window it manages, to add one or take it
-// away: a message to the root window in the name of the window, as a normal application sends it.
-void changeState(xcb_connection_t* connection, xcb_window_t id, const char* name, bool add)
+// Asks the window manager, which holds the states of a window it manages, to add one or two or take
+// them away: a message to the root window in the name of the window, as a normal application sends
+// it.
+void changeState(xcb_connection_t* connection, xcb_window_t id, bool add, const char* name,
+                 const char* other = nullptr)
 {
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
@@ -101,6 +103,7 @@ void changeState(xcb_connection_t* connection, xcb_window_t id, const char* name
     message.type = atom(connection, "_NET_WM_STATE");
     message.data.data32[0] = add ? Add : Remove;
     message.data.data32[1] = atom(connection, name);
+    message.data.data32[2] = other ? atom(connection, other) : xcb_atom_t(XCB_ATOM_NONE);
     message.data.data32[3] = FromApplication;
     xcb_send_event(connection, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -131,10 +134,28 @@ void askToStayAbove(QWindow& window, bool above)
         return;
     }
     if (xcb_connection_t* connection = x11Connection())
-        changeState(connection, xcb_window_t(window.winId()), "_NET_WM_STATE_ABOVE", above);
+        changeState(connection, xcb_window_t(window.winId()), above, "_NET_WM_STATE_ABOVE");
 #else
     Q_UNUSED(window);
     Q_UNUSED(above);
+#endif
+}
+
+void askForNormalSize(QWindow& window, QSize size)
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window.isVisible())
+        return;
+    const auto id = xcb_window_t(window.winId());
+    changeState(connection, id, false, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+    const qreal scale = window.devicePixelRatio();
+    const uint32_t values[] = {uint32_t(size.width() * scale), uint32_t(size.height() * scale)};
+    xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(connection);
+#else
+    Q_UNUSED(window);
+    Q_UNUSED(size);
 #endif
 }
 

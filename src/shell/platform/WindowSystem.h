@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 class QWindow;
 
 namespace kvq::platform {
@@ -27,5 +29,11 @@ void askForFullScreen(QWindow& window, bool fullScreen);
 // them, or no longer to. A window on the screen is asked at once; one that is not, when it comes.
 // Does nothing where there is no such request.
 void askToStayAbove(QWindow& window, bool above);
+
+// Asks the window manager for `window`, which is on the screen, as a normal window of `size`
+// inside its frame: not maximised, whatever the window manager made of it when it came. A window
+// manager may take a window that comes as large as the screen for one to maximise, and may still
+// hold the window's last size when the window is sized just before it comes.
+void askForNormalSize(QWindow& window, QSize size);
 
 } // namespace kvq::platform

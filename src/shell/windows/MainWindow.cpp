@@ -10,6 +10,7 @@
 #include "core/viewer/NavigationHandler.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/platform/PagePrinter.h"
+#include "shell/platform/WindowSystem.h"
 #include "shell/web/PageHitFinder.h"
 #include "shell/web/PageInput.h"
 #include "shell/web/ReadingAids.h"
@@ -621,11 +622,14 @@ void MainWindow::toggleWindowedMode()
         m_windowedMode = true;
         setWindowFlags(Qt::Window); // sizeable, with the window system's frame
         keepFullScreen();
-        // Sized while still off the screen: a window manager may take a window that comes as large
-        // as the screen for one to maximise, and keep it so whatever size it asks for next.
+        // Sized while still off the screen, so that no window manager takes it, as large as the
+        // screen, for one to maximise; and asked for once more on it, where one that has not yet
+        // let the full-screen window go may have given it its old size as it came.
         setWindowState(windowState() & ~Qt::WindowFullScreen);
         resize(area.width() - 50, area.height() - 50);
         showNormal();
+        if (windowHandle())
+            platform::askForNormalSize(*windowHandle(), size());
     } else {
         m_windowedMode = false;
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
