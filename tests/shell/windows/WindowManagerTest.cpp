@@ -278,8 +278,11 @@ void WindowManagerTest::mainWindowIsFullScreenAbovePanels()
         main().toggleWindowedMode();
         coversTheScreen();
         break;
-    case 4: // the book has had the keyboard back in between
-        withOpen(Side::Greeting, [](ToolWindow&) {});
+    case 4: // the book has had the keyboard back in between, the greeting closed as the reader closes it
+        withOpen(Side::Greeting, [](ToolWindow& greeting) {
+            QVERIFY(clickOn(greeting.findChild<QToolButton*>(QStringLiteral("closebut"))));
+            QTRY_VERIFY_WITH_TIMEOUT(!greeting.isVisible(), limitMs);
+        });
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &main(), limitMs);
         withOpen(Side::Notes, [&](ToolWindow&) { coversTheScreen(); });
         break;
