@@ -159,4 +159,41 @@ void askForNormalSize(QWindow& window, QSize size)
 #endif
 }
 
+QString windowManagerName()
+{
+#if QT_CONFIG(xcb)
+    xcb_connection_t* connection = x11Connection();
+    QWindow* any = qGuiApp ? qGuiApp->topLevelWindows().value(0) : nullptr;
+    if (!connection || !any)
+        return {};
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_window_t(any->winId())), nullptr);
+    if (!tree)
+        return {};
+    const xcb_window_t root = tree->root;
+    std::free(tree);
+    // The window manager names a window of its own on the root, and gives it its name.
+    auto windowProperty = [connection](xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, type, 0, 256), nullptr);
+        QByteArray value;
+        if (reply && reply->type == type)
+            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
+    };
+    const QByteArray check =
+        windowProperty(root, atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != sizeof(xcb_window_t))
+        return {};
+    xcb_window_t manager;
+    std::memcpy(&manager, check.constData(), sizeof manager);
+    return QString::fromUtf8(
+        windowProperty(manager, atom(connection, "_NET_WM_NAME"), atom(connection, "UTF8_STRING")));
+#else
+    return {};
+#endif
+}
+
 } // namespace kvq::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QString>
 
 class QWindow;
 
@@ -35,5 +36,9 @@ void askToStayAbove(QWindow& window, bool above);
 // manager may take a window that comes as large as the screen for one to maximise, and may still
 // hold the window's last size when the window is sized just before it comes.
 void askForNormalSize(QWindow& window, QSize size);
+
+// The name the window manager gives itself ("Xfwm4", "Openbox"); empty where there is none, or
+// where it gives none.
+QString windowManagerName();
 
 } // namespace kvq::platform

@@ -22,6 +22,8 @@ void FullScreenKeeper::setFullScreen(bool fullScreen)
     if (!handle)
         return;
     platform::askForFullScreen(*handle, m_fullScreen);
+    if (!lowersFullScreenForSideWindows())
+        return;
     m_above = m_fullScreen && QGuiApplication::applicationState() == Qt::ApplicationActive;
     platform::askToStayAbove(*handle, m_above);
 }
@@ -41,7 +43,7 @@ bool FullScreenKeeper::eventFilter(QObject* watched, QEvent* event)
 void FullScreenKeeper::askToStayAbove(bool activated)
 {
     QWindow* handle = m_window.windowHandle();
-    if (!handle)
+    if (!handle || !lowersFullScreenForSideWindows())
         return;
     const bool active = activated || QGuiApplication::applicationState() == Qt::ApplicationActive;
     const bool above = m_fullScreen && active;
@@ -50,6 +52,11 @@ void FullScreenKeeper::askToStayAbove(bool activated)
     if (above != m_above || activated)
         platform::askToStayAbove(*handle, above);
     m_above = above;
+}
+
+bool FullScreenKeeper::lowersFullScreenForSideWindows()
+{
+    return platform::windowManagerName() == QLatin1String("Xfwm4");
 }
 
 } // namespace kvq
