@@ -13,7 +13,7 @@ namespace kvq::test {
 struct XWindows::Connection {
     xcb_connection_t* xcb = nullptr;
     xcb_screen_t* screen = nullptr;
-    std::vector<xcb_window_t> panels;
+    std::vector<xcb_window_t> added; // panels and windows, removed with the connection
 };
 
 XWindows::XWindows() : m_connection(new Connection)
@@ -25,8 +25,8 @@ XWindows::XWindows() : m_connection(new Connection)
 
 XWindows::~XWindows()
 {
-    for (xcb_window_t panel : m_connection->panels)
-        xcb_destroy_window(m_connection->xcb, panel);
+    for (xcb_window_t window : m_connection->added)
+        xcb_destroy_window(m_connection->xcb, window);
     xcb_flush(m_connection->xcb);
     xcb_disconnect(m_connection->xcb);
     delete m_connection;
@@ -216,21 +216,49 @@ quint32 XWindows::addBottomPanel(int height)
                         4, strut);
     xcb_map_window(xcb, panel);
     xcb_flush(xcb);
-    m_connection->panels.push_back(panel);
+    m_connection->added.push_back(panel);
     return panel;
+}
+
+quint32 XWindows::addWindow(const QRect& place)
+{
+    xcb_connection_t* xcb = m_connection->xcb;
+    xcb_screen_t* screen = m_connection->screen;
+    if (!screen)
+        return 0;
+    const xcb_window_t window = xcb_generate_id(xcb);
+    const quint32 background[] = {screen->black_pixel};
+    xcb_create_window(xcb, XCB_COPY_FROM_PARENT, window, screen->root, int16_t(place.x()), int16_t(place.y()),
+                      uint16_t(place.width()), uint16_t(place.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, background);
+    const xcb_atom_t normal = atom(xcb, "_NET_WM_WINDOW_TYPE_NORMAL");
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, atom(xcb, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                        32, 1, &normal);
+    // flags (the input field is set), input: the window takes the keyboard
+    const quint32 hints[9] = {1, 1, 0, 0, 0, 0, 0, 0, 0};
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9,
+                        hints);
+    const char name[] = "another application";
+    xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        uint32_t(std::strlen(name)), name);
+    xcb_map_window(xcb, window);
+    xcb_flush(xcb);
+    m_connection->added.push_back(window);
+    return window;
 }
 
 } // namespace kvq::test
 
 namespace kvq::test {
 
-void XWindows::remove(quint32 panel)
+void XWindows::remove(quint32 window)
 {
-    auto& panels = m_connection->panels;
-    if (std::find(panels.begin(), panels.end(), panel) == panels.end())
+    auto& added = m_connection->added;
+    const auto found = std::find(added.begin(), added.end(), window);
+    if (found == added.end())
         return;
-    panels.erase(std::find(panels.begin(), panels.end(), panel));
-    xcb_destroy_window(m_connection->xcb, panel);
+    added.erase(found);
+    xcb_destroy_window(m_connection->xcb, window);
     xcb_flush(m_connection->xcb);
 }
 

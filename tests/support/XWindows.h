@@ -50,7 +50,11 @@ public:
     // A desktop panel along the bottom edge of the screen: a dock window that reserves the bottom
     // `height` pixels. Removed with this object.
     quint32 addBottomPanel(int height);
-    void remove(quint32 panel);
+    // Another application's ordinary window, which takes the keyboard when asked, at `place`.
+    // Removed with this object.
+    quint32 addWindow(const QRect& place);
+    // Removes a panel or a window added above.
+    void remove(quint32 window);
 
 private:
     struct Connection;

@@ -7,6 +7,17 @@ set -euo pipefail
 
 wm=$1
 shift
+
+# xfwm4 reads its settings (xfconf) over a session bus and ends without one: it and the program
+# get a bus of their own, never that of a desktop the tests were started from.
+if [ "$wm" = xfwm4 ] && [ -z "${KVQ_WM_OWN_BUS:-}" ]; then
+  if ! command -v dbus-run-session >/dev/null; then
+    echo "with-wm: dbus-run-session is not installed (scripts/install installs it)" >&2
+    exit 1
+  fi
+  exec env KVQ_WM_OWN_BUS=1 dbus-run-session -- bash "$0" "$wm" "$@"
+fi
+
 case "$wm" in
   openbox) command=(openbox --sm-disable) ;;
   xfwm4) command=(xfwm4 --replace --compositor=off --sm-client-disable) ;;

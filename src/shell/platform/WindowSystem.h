@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QSize>
+#include <QString>
+
 class QWindow;
 
 namespace kvq::platform {
@@ -22,5 +25,20 @@ void keepOffTaskbar(QWindow& window);
 // Asks the window manager to show `window` full screen, above the desktop's panels, or no longer
 // to. To be called, as the one above, before each showing.
 void askForFullScreen(QWindow& window, bool fullScreen);
+
+// Asks the window manager to keep `window` above the other windows, the desktop's panels among
+// them, or no longer to. A window on the screen is asked at once; one that is not, when it comes.
+// Does nothing where there is no such request.
+void askToStayAbove(QWindow& window, bool above);
+
+// Asks the window manager for `window`, which is on the screen, as a normal window of `size`
+// inside its frame: not maximised, whatever the window manager made of it when it came. A window
+// manager may take a window that comes as large as the screen for one to maximise, and may still
+// hold the window's last size when the window is sized just before it comes.
+void askForNormalSize(QWindow& window, QSize size);
+
+// The name the window manager gives itself ("Xfwm4", "Openbox"); empty where there is none, or
+// where it gives none.
+QString windowManagerName();
 
 } // namespace kvq::platform

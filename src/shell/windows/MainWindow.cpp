@@ -25,6 +25,7 @@
 #include "shell/widgets/SearchPanel.h"
 #include "shell/widgets/WindowRole.h"
 #include "shell/windows/AuthorWindow.h"
+#include "shell/windows/FullScreenKeeper.h"
 #include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MinimiseShell.h"
 #include "shell/windows/NotesWindow.h"
@@ -66,7 +67,8 @@ using controls::textButton;
 } // namespace
 
 MainWindow::MainWindow(const Dependencies& deps)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_deps(deps)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_deps(deps),
+      m_fullScreen(new FullScreenKeeper(*this))
 {
     initShellPictures();
     setWindowTitle(QStringLiteral("Kavquill BOOK"));
@@ -476,8 +478,7 @@ void MainWindow::openStartPage()
 // comes on the screen.
 void MainWindow::keepFullScreen()
 {
-    if (windowHandle())
-        platform::askForFullScreen(*windowHandle(), !m_windowedMode);
+    m_fullScreen->setFullScreen(!m_windowedMode);
 }
 
 void MainWindow::placeForScreen()
@@ -621,8 +622,14 @@ void MainWindow::toggleWindowedMode()
         m_windowedMode = true;
         setWindowFlags(Qt::Window); // sizeable, with the window system's frame
         keepFullScreen();
-        showNormal();
+        // Sized while still off the screen, so that no window manager takes it, as large as the
+        // screen, for one to maximise; and asked for once more on it, where one that has not yet
+        // let the full-screen window go may have given it its old size as it came.
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
         resize(area.width() - 50, area.height() - 50);
+        showNormal();
+        if (windowHandle())
+            platform::askForNormalSize(*windowHandle(), size());
     } else {
         m_windowedMode = false;
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -630,6 +637,17 @@ void MainWindow::toggleWindowedMode()
         setGeometry(area);
         showFullScreen();
     }
+    keepKeyboard();
+}
+
+// The window is hidden and shown again to change its frame. Qt lets a hidden window go as the one
+// with the keyboard only after a while, in case the keyboard comes straight back; when it does, Qt
+// sees no change, while the widgets lost the keyboard with the hiding. They are told here, or the
+// book's keys would go nowhere until the reader went to another window and back.
+void MainWindow::keepKeyboard()
+{
+    if (QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
+        QApplication::setActiveWindow(this);
 }
 
 void MainWindow::showBrowserOrRestart()

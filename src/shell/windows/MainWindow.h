@@ -30,6 +30,7 @@ class NotesWindow;
 class AuthorWindow;
 class ReaderNameDialog;
 class GreetingWindow;
+class FullScreenKeeper;
 class WebViewAdapter;
 class SearchPanel;
 class PageHitFinder;
@@ -129,6 +130,7 @@ private:
     void buildReadingShortcuts();
     void placeForScreen();
     void keepFullScreen();
+    void keepKeyboard();
     void layOutLeftBar();
     void applyPanels();
     void layoutPanels();
@@ -145,6 +147,7 @@ private:
     bool m_startPagePending = false;
     bool m_closed = false;
     bool m_windowedMode = false;
+    FullScreenKeeper* m_fullScreen;
     bool m_browserMode = false;
 
     QWidget* m_topPanel = nullptr;

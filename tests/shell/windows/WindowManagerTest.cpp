@@ -129,6 +129,7 @@ private:
     // Opens the side window as the book opens it (the modal ones wait in their own loop) and runs
     // `whileOpen` once it is on the screen; a window still open afterwards is then hidden.
     void withOpen(Side which, const std::function<void(ToolWindow&)>& whileOpen);
+    void takesTheBooksKeys();
     QRect screenArea() const { return main().screen()->geometry(); }
     quint32 book() const { return test::XWindows::idOf(&main()); }
     // A free spot of the book's left panel, where a click does nothing but bring the book forward.
@@ -243,11 +244,15 @@ void WindowManagerTest::mainWindowIsFullScreenAbovePanels_data()
     QTest::newRow("the greeting has the keyboard") << 1;
     QTest::newRow("the notes have the keyboard") << 2;
     QTest::newRow("windowed and back") << 3;
+    QTest::newRow("the notes have the keyboard after the greeting") << 4;
+    QTest::newRow("another application had the keyboard, now the notes") << 5;
 }
 
 void WindowManagerTest::mainWindowIsFullScreenAbovePanels()
 {
     QFETCH(int, step);
+    if (step == 5 && !m_x.windowManager())
+        QSKIP("the window manager gives another application the keyboard: this run has none");
     const quint32 panel = m_x.windowManager() ? m_x.addBottomPanel(30) : 0;
     // Without a window manager nobody reads the window's states, and Qt writes none.
     const bool manager = m_x.windowManager();
@@ -273,6 +278,28 @@ void WindowManagerTest::mainWindowIsFullScreenAbovePanels()
         main().toggleWindowedMode();
         coversTheScreen();
         break;
+    case 4: // the book has had the keyboard back in between, the greeting closed as the reader closes it
+        withOpen(Side::Greeting, [](ToolWindow& greeting) {
+            QVERIFY(clickOn(greeting.findChild<QToolButton*>(QStringLiteral("closebut"))));
+            QTRY_VERIFY_WITH_TIMEOUT(!greeting.isVisible(), limitMs);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &main(), limitMs);
+        withOpen(Side::Notes, [&](ToolWindow&) { coversTheScreen(); });
+        break;
+    case 5: {
+        // The book keeps above the panels, not above the reader's other applications.
+        const quint32 other = m_x.addWindow({200, 150, 400, 300});
+        // Gone also when the case fails half-way, or it would stand over the book in the next ones.
+        const std::unique_ptr<void, std::function<void(void*)>> removeOther(
+            &m_x, [&](void*) { m_x.remove(other); });
+        m_x.activate(other);
+        QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), other, limitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_stacking.above(other, book()), QString(), limitMs);
+        m_x.activate(book()); // the taskbar's entry of the book pressed
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &main(), limitMs);
+        withOpen(Side::Notes, [&](ToolWindow&) { coversTheScreen(); });
+        break;
+    }
     default:
         coversTheScreen();
     }
@@ -305,6 +332,7 @@ void WindowManagerTest::windowStateToggleAndBack()
         QTRY_COMPARE_WITH_TIMEOUT(m_x.frameExtents(book()), QList<quint32>({0, 0, 0, 0}), limitMs);
     }
     QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1"));
+    takesTheBooksKeys();
 }
 
 // --- side windows ---------------------------------------------------------------------------------
@@ -369,6 +397,12 @@ void WindowManagerTest::keyboardGoesBackToTheBookWhenASideWindowCloses()
         QVERIFY(clickOn(window.findChild<QToolButton*>(closeButton)));
         QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), limitMs);
     });
+    takesTheBooksKeys();
+}
+
+// The book has the keyboard and its keys work at once, without a click on it first.
+void WindowManagerTest::takesTheBooksKeys()
+{
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &main(), limitMs);
     const bool before = main().panels().leftCollapsed();
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
