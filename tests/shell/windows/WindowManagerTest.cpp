@@ -7,14 +7,13 @@
 #include "core/state/ReadingState.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
-#include "shell/platform/WebEngineSetup.h"
-#include "shell/web/ResSchemeHandler.h"
 #include "shell/windows/AuthorWindow.h"
 #include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MainWindow.h"
 #include "shell/windows/NotesWindow.h"
 #include "shell/windows/ReaderNameDialog.h"
 #include "support/BookFixture.h"
+#include "support/ShellTestApplication.h"
 #include "support/XStacking.h"
 #include "support/XWindows.h"
 
@@ -549,12 +548,8 @@ void WindowManagerTest::moveEndsOnReleaseOfItsButton()
 
 int main(int argc, char** argv)
 {
-    platform::prepareWebEngine();
-    ResSchemeHandler::registerSchemes();
-    ShellApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    platform::setUpFonts();
-    WindowManagerTest test(app);
+    test::ShellTestApplication shell(argc, argv);
+    WindowManagerTest test(shell.app());
     return QTest::qExec(&test, argc, argv);
 }
 
