@@ -7,8 +7,8 @@ namespace kvq::builder {
 QStringList readerPackages()
 {
     return {
-        // Qt 6 and its web engine (whose drawing surface the main window takes from the start),
-        // printing, and multimedia, which the shell's audio module links
+        // Qt 6 and its web engine (whose drawing surface the main window takes from the start), and
+        // printing
         QStringLiteral("libqt6core6"),
         QStringLiteral("libqt6gui6"),
         QStringLiteral("libqt6widgets6"),
@@ -16,11 +16,12 @@ QStringList readerPackages()
         QStringLiteral("libqt6webenginewidgets6"),
         QStringLiteral("libqt6quickwidgets6"),
         QStringLiteral("libqt6printsupport6"),
-        QStringLiteral("libqt6multimedia6"),
-        // loaded at run time: the X platform, the buttons' SVG pictures, the greeting's MP3 players,
-        // the web engine's own menus and dialogs in Russian
+        // loaded at run time: the X platform, the buttons' SVG pictures, the media system the
+        // shell's audio module links and its MP3 players, the web engine's own menus and dialogs in
+        // Russian
         QStringLiteral("qt6-qpa-plugins"),
         QStringLiteral("libqt6svg6"),
+        QStringLiteral("libgstreamer1.0-0"),
         QStringLiteral("gstreamer1.0-plugins-base"),
         QStringLiteral("gstreamer1.0-plugins-good"),
         QStringLiteral("qt6-translations-l10n"),

@@ -6,7 +6,7 @@
 namespace kvq::builder {
 
 // What a reader's system needs to open a book. A book is the shell program with the edition
-// appended, linked against the system's own Qt 6 (with its web engine and multimedia) and a few
+// appended, linked against the system's own Qt 6 (with its web engine), its media system and a few
 // libraries, so the reader installs those once; the author tells them which.
 
 // The Debian 12 packages, one for every library the shell links and for what it loads at run time:

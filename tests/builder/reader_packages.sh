@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The packages the builder tells authors to pass on to their readers cover every library the shell
-# program links: each library's file, found as the system's loader finds it, belongs to a listed
-# package (or to the C and C++ runtime every Linux system has). Needs Debian's dpkg.
-#   reader_packages.sh BUILDER SHELL EDITIONS_DIR
+# program links, and every library the modules it carries link: each library's file, found as the
+# system's loader finds it, belongs to a listed package (or to the C and C++ runtime every Linux
+# system has). Needs Debian's dpkg.
+#   reader_packages.sh BUILDER SHELL EDITIONS_DIR [MODULE...]
 set -euo pipefail
 builder=$1 shell=$2 editions=$3
+shift 3
+modules=("$@")
 command -v dpkg > /dev/null || { echo "no dpkg here: nothing to compare with"; exit 77; }
 # A sanitizer build's shell links the sanitizers' runtimes; no reader is given such a shell.
 if readelf -d "$2" | grep -qE "NEEDED.*\[lib(a|ub|t)san\.so"; then
@@ -38,7 +41,9 @@ owner_of() { # file
     fi
   done
 }
-for soname in $(readelf -d "$shell" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+for soname in $(for program in "$shell" "${modules[@]}"; do
+  readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+done | sort -u); do
   file=$(ldconfig -p | awk -v so="$soname" '$1 == so && !found { print $NF; found = 1 }')
   [ -n "$file" ] || fail "the loader does not find $soname"
   owner=$(owner_of "$(readlink -f "$file")")
