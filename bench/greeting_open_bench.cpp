@@ -6,7 +6,9 @@
 //   warm: the click once the book has loaded its player ahead, while the reader reads; reference: a
 //         view that has the player page and the player loaded already, and loads the movie.
 // The first frame is read off the screen: the middle pixel of the movie's place showing the movie's
-// first colours (red). The book's window counts as shown once the X server has it on the screen.
+// first colours (red). The book's window counts as shown once its title strip is on the screen, read
+// off the X server by a thread of its own, so that whatever the book's interface thread does next
+// (it runs this bench's polls too) does not make the window look later than it came.
 // Also prints, for the cold reference, where the time goes inside the page. Run it under
 // tests/run-isolated --display (a fresh HOME: the book's reader settings are its own).
 
@@ -28,7 +30,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QScreen>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,11 +43,16 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
+#include <xcb/xcb.h>
 
 using namespace kvq;
 
@@ -105,6 +114,105 @@ double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
+
+// With KVQ_BENCH_EVENTS set, what the book's process does between the click and the window, in ms
+// since the click: each window-system and painting event as it is delivered, and each render of a
+// view drawn through Qt Quick (the page views). The click's moment is printed on the monotonic
+// clock too, to find the same stretch in a profile taken with `perf record -k CLOCK_MONOTONIC`.
+class EventTrace : public QObject {
+public:
+    void start()
+    {
+        m_clock.start();
+        m_on = true;
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        qInfo("click at %lld.%09ld monotonic", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    }
+    void stop() { m_on = false; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        static const QSet<QEvent::Type> traced = {
+            QEvent::Paint,
+            QEvent::UpdateRequest,
+            QEvent::Expose,
+            QEvent::Show,
+            QEvent::FocusIn,
+            QEvent::MouseButtonPress,
+            QEvent::MouseButtonRelease,
+            QEvent::WindowActivate,
+        };
+        const bool render = event->type() == QEvent::Timer && watched->inherits("QQuickWidget");
+        if (!m_on || !(traced.contains(event->type()) || render))
+            return false;
+        const QObject* parent = watched->parent();
+        qInfo("%8.2f %-18s %s %s in %s", m_clock.nsecsElapsed() / 1e6,
+              render ? "render" : QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type()),
+              watched->metaObject()->className(), qPrintable(watched->objectName()),
+              parent ? qPrintable(parent->objectName()) : "-");
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    bool m_on = false;
+};
+
+EventTrace* trace = nullptr;
+
+// Watches one pixel of the screen from a thread of its own, over its own connection to the X server,
+// so that the moment a colour appears there is read as the server has it, whatever the book's
+// interface thread is busy with meanwhile. Times in ms from the given start.
+class PixelWatch {
+public:
+    PixelWatch(QPoint at, QColor colour, QElapsedTimer since)
+        : m_thread([this, at, colour, since] { watch(at, colour, since); })
+    {
+    }
+    ~PixelWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    // When the colour came, or a negative number when it has not (yet).
+    double seenAt() const { return m_seenAt; }
+
+private:
+    void watch(QPoint at, QColor colour, QElapsedTimer since)
+    {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        while (!m_stop && since.elapsed() < GiveUpMs) {
+            xcb_get_image_reply_t* image =
+                xcb_get_image_reply(connection,
+                                    xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+                                                  int16_t(at.x()), int16_t(at.y()), 1, 1, ~0u),
+                                    nullptr);
+            if (image && xcb_get_image_data_length(image) >= 4) {
+                const uint8_t* bgrx = xcb_get_image_data(image);
+                if (std::abs(bgrx[2] - colour.red()) <= 2 && std::abs(bgrx[1] - colour.green()) <= 2 &&
+                    std::abs(bgrx[0] - colour.blue()) <= 2) {
+                    m_seenAt = since.nsecsElapsed() / 1e6;
+                    std::free(image);
+                    break;
+                }
+            }
+            std::free(image);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        xcb_disconnect(connection);
+    }
+
+    std::atomic<bool> m_stop = false;
+    std::atomic<double> m_seenAt = -1;
+    std::thread m_thread;
+};
 
 struct Figures {
     std::vector<double> window;
@@ -248,9 +356,22 @@ bool bookRound(ShellApplication& app, const QString& book, bool warm, Figures& f
     auto* button = shell.mainWindow().findChild<QToolButton*>(QStringLiteral("mult"));
     QElapsedTimer clock;
     clock.start();
+    if (trace)
+        trace->start();
     QTest::mouseClick(button, Qt::LeftButton);
-    waitFor([&] { return onScreen(&greeting); });
-    figures.window.push_back(clock.nsecsElapsed() / 1e6);
+    // The window's title strip, where nothing of the book is that blue: read off the screen.
+    const QWidget* strip = greeting.findChild<QWidget*>(QStringLiteral("Panel2"));
+    const PixelWatch window(strip->mapToGlobal(QPoint(strip->width() - 50, 3)),
+                            strip->palette().color(QPalette::Window), clock);
+    if (trace)
+        qInfo("%8.2f click handled", clock.nsecsElapsed() / 1e6);
+    waitFor([&] { return window.seenAt() >= 0; });
+    figures.window.push_back(window.seenAt() >= 0 ? window.seenAt() : GiveUpMs);
+    if (trace) {
+        qInfo("%8.2f window on the screen (read at %.2f)", window.seenAt(), clock.nsecsElapsed() / 1e6);
+        spin(100);
+        trace->stop();
+    }
     const bool shown = waitFor([&] { return showsTheMovie(greeting.videoView()); });
     figures.frame.push_back(shown ? clock.nsecsElapsed() / 1e6 : GiveUpMs);
     shell.mainWindow().close();
@@ -296,6 +417,11 @@ int main(int argc, char** argv)
         }
     });
     boxes.start(50);
+
+    if (qEnvironmentVariableIsSet("KVQ_BENCH_EVENTS")) {
+        trace = new EventTrace;
+        app.installEventFilter(trace);
+    }
 
     QSettings store(platform::readerSettingsFile(), QSettings::IniFormat);
     store.setValue(QStringLiteral("Name/Value"), QStringLiteral("Анна"));
