@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QQuickWidget>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -85,6 +86,15 @@ QToolButton* textButton(QWidget* parent, const QString& name, const QString& cap
     setTextColour(button, colour);
     button->setGeometry(place);
     return button;
+}
+
+void composeThroughOpenGl(QWidget* window)
+{
+    auto* surfaceKind = new QQuickWidget(window);
+    surfaceKind->setObjectName(QStringLiteral("surfacekind"));
+    surfaceKind->setFocusPolicy(Qt::NoFocus);
+    surfaceKind->setAttribute(Qt::WA_TransparentForMouseEvents);
+    surfaceKind->hide();
 }
 
 void setTabChain(std::initializer_list<QWidget*> controls)

@@ -62,6 +62,12 @@ QToolButton* pictureButton(QWidget* parent, const QString& name, const QString& 
 QToolButton* textButton(QWidget* parent, const QString& name, const QString& caption, QRect place,
                         const QFont& font, const QColor& colour);
 
+// Makes `window` a window composed through OpenGL from its first moment, as a window that holds a
+// page view must be. A window that learns so only when the view's drawing surface arrives is made
+// anew on the screen: it vanishes and comes back, and loses the pointer and its place among the
+// windows. The surface is an empty, hidden one of the same kind.
+void composeThroughOpenGl(QWidget* window);
+
 // Tab goes from each control to the next, in the order given; Shift+Tab goes back.
 void setTabChain(std::initializer_list<QWidget*> controls);
 

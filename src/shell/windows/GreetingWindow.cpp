@@ -73,6 +73,9 @@ GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
     m_picture = new QLabel(m_panel);
     m_picture->setGeometry(24, 40, 113, 113);
     m_picture->setPixmap(greetingPicture());
+    // A video greeting's window holds the player's view.
+    if (GreetingControl::kindOf(deps.edition.settings.greetingKind) == GreetingControl::Kind::Video)
+        controls::composeThroughOpenGl(this);
     m_videoView = deps.videoView;
     m_videoView->setParent(m_panel);
     m_videoView->setGeometry(367, 0, 138, 80);

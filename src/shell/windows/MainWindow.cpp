@@ -38,7 +38,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QQuickWidget>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -158,14 +157,7 @@ void MainWindow::buildControls()
     m_engineView->setObjectName(QStringLiteral("wb"));
     // Shown, the view starts the page engine: it waits for the start page (openStartPage).
     m_engineView->hide();
-    // The view draws through OpenGL. A window that learns so only when the view's surface arrives
-    // is made anew on the screen, which flickers and loses the pointer; an empty surface of the
-    // same kind makes it such a window from the start.
-    auto* surfaceKind = new QQuickWidget(this);
-    surfaceKind->setObjectName(QStringLiteral("surfacekind"));
-    surfaceKind->setFocusPolicy(Qt::NoFocus);
-    surfaceKind->setAttribute(Qt::WA_TransparentForMouseEvents);
-    surfaceKind->hide();
+    controls::composeThroughOpenGl(this);
     m_view = new WebViewAdapter(*m_engineView, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
     m_hitFinder = new PageHitFinder(*m_view, m_deps.reading, this);
     m_pagePrinter = new platform::PagePrinter(this);

@@ -412,6 +412,9 @@ void GreetingWindowTest::videoWindowShowsAtOnceWithASignUntilTheFirstFrame()
     QVERIFY(w.isVisible());
     QVERIFY(w.movieLoading());
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The window stays the one on the screen: one made anew for the player's drawing surface would
+    // vanish and come back, and lose its place among the windows.
+    const WId shownWindow = w.internalWinId();
     QVERIFY(!w.greetingPrepared());
     QCOMPARE(w.size(), GreetingWindow::VideoSize);
     QVERIFY(w.loadingSign()->isVisible());
@@ -432,6 +435,7 @@ void GreetingWindowTest::videoWindowShowsAtOnceWithASignUntilTheFirstFrame()
     // The movie's first frame, not the sign or an empty page, is what the reader sees now.
     QTRY_VERIFY2_WITH_TIMEOUT(showsFirstFrame(w.videoView()), qPrintable(shownColour(w.videoView()).name()),
                               2000);
+    QCOMPARE(w.internalWinId(), shownWindow);
     QVERIFY(w.playButton()->isEnabled() && w.positionBar()->isEnabled());
     QCOMPARE(w.positionBar()->maximum(), 48);
     QVERIFY(!w.control().greetingPlaying());
