@@ -363,6 +363,7 @@ bool bookRound(ShellApplication& app, const QString& book, bool warm, Figures& f
     const QWidget* strip = greeting.findChild<QWidget*>(QStringLiteral("Panel2"));
     const PixelWatch window(strip->mapToGlobal(QPoint(strip->width() - 50, 3)),
                             strip->palette().color(QPalette::Window), clock);
+    const WId firstWindow = greeting.internalWinId();
     if (trace)
         qInfo("%8.2f click handled", clock.nsecsElapsed() / 1e6);
     waitFor([&] { return window.seenAt() >= 0; });
@@ -374,6 +375,9 @@ bool bookRound(ShellApplication& app, const QString& book, bool warm, Figures& f
     }
     const bool shown = waitFor([&] { return showsTheMovie(greeting.videoView()); });
     figures.frame.push_back(shown ? clock.nsecsElapsed() / 1e6 : GiveUpMs);
+    // A window made anew (for a new kind of drawing surface) leaves the screen and comes back.
+    if (trace && greeting.internalWinId() != firstWindow)
+        qInfo("the greeting's window was made anew before its first frame");
     shell.mainWindow().close();
     spin(200);
     return shown;
