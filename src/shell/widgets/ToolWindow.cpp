@@ -38,6 +38,14 @@ ToolWindow::ToolWindow(const Look& look, ErrorReporter& errors, QWidget* parent)
 
     m_fadeTimer.setInterval(FadeInterval);
     connectCommand(errors, &m_fadeTimer, &QTimer::timeout, this, &ToolWindow::advanceFade);
+    m_ownerHold.setSingleShot(true);
+    m_ownerHold.setInterval(OwnerHoldMs);
+    connect(&m_ownerHold, &QTimer::timeout, this, &ToolWindow::releaseOwner);
+}
+
+ToolWindow::~ToolWindow()
+{
+    releaseOwner();
 }
 
 void ToolWindow::addMoveSurface(QWidget* surface)
@@ -102,10 +110,46 @@ void ToolWindow::tieToOwner()
     platform::keepOffTaskbar(*handle);
 }
 
+// The owner (the book's window) holds the page view, so every drawing of it is composed through
+// OpenGL, across the whole window; a machine without a graphics processor does that in software,
+// in tens of milliseconds. What the owner has to draw when the reader opens a window (the pressed
+// button popping up, the page losing the keyboard) would come first and keep the new window off
+// the screen meanwhile: it waits until this window has been drawn.
+void ToolWindow::holdOwner()
+{
+    if (isVisible() || !m_owner || !m_owner->isVisible() || m_owner->isMinimized() || m_ownerHold.isActive())
+        return;
+    // Its drawing requests wait here; what they would draw stays marked, and is drawn all at once.
+    m_owner->installEventFilter(this);
+    m_ownerDrawingHeld = false;
+    m_ownerHold.start();
+}
+
+void ToolWindow::releaseOwner()
+{
+    if (!m_ownerHold.isActive())
+        return;
+    m_ownerHold.stop();
+    if (!m_owner)
+        return;
+    m_owner->removeEventFilter(this);
+    if (m_ownerDrawingHeld)
+        QCoreApplication::postEvent(m_owner, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+// Painted when the window system has the window on the screen; it is drawn by the time the
+// owner's drawing, posted, comes round.
+void ToolWindow::paintEvent(QPaintEvent* event)
+{
+    releaseOwner();
+    QWidget::paintEvent(event);
+}
+
 void ToolWindow::present()
 {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    holdOwner();
     show();
     if (!isVisible())
         return; // the window decided, while it was being shown, that it stays closed
@@ -122,6 +166,7 @@ void ToolWindow::showModal()
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     m_modalLoop = &loop;
+    holdOwner();
     show();
     raise();
     activateWindow();
@@ -133,6 +178,7 @@ void ToolWindow::showModal()
 void ToolWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    releaseOwner();
     m_dragOffset.reset();
     if (!event->spontaneous())
         giveKeyboardToOwner();
@@ -157,6 +203,12 @@ void ToolWindow::giveKeyboardToOwner()
 
 bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_owner) {
+        if (event->type() != QEvent::UpdateRequest || !m_ownerHold.isActive())
+            return false;
+        m_ownerDrawingHeld = true;
+        return true;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* press = static_cast<QMouseEvent*>(event);

@@ -29,10 +29,13 @@ public:
     };
     // Errors of the window's own timer go to `errors`.
     ToolWindow(const Look& look, ErrorReporter& errors, QWidget* parent = nullptr);
+    ~ToolWindow() override;
 
     static constexpr int FrameWidth = 2;
     static constexpr int FadeInterval = 5; // ms
     static constexpr int FadeStep = 15;
+    // The longest the owner waits for this window to come on the screen before it draws again.
+    static constexpr int OwnerHoldMs = 300;
 
     // The area inside the frame, where the window's controls go.
     QWidget* client() const { return m_client; }
@@ -43,7 +46,8 @@ public:
     QWidget* owner() const { return m_owner; }
 
     // Shows the window; one that is shown already (behind another window, or minimised) comes to
-    // the front with the keyboard, as it was: nothing in it starts again.
+    // the front with the keyboard, as it was: nothing in it starts again. A window shown anew comes
+    // on the screen before its owner draws again (see holdOwner).
     void present();
 
     // A press with any mouse button on the surface moves the window, as dragging a caption would.
@@ -68,12 +72,15 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setOpacity(int value);
     void tieToOwner();
     void giveKeyboardToOwner();
+    void holdOwner();
+    void releaseOwner();
 
     QWidget* m_client;
     QWidget* m_firstFocus = nullptr;
@@ -84,6 +91,10 @@ private:
     int m_opacity = 255;
     QTimer m_fadeTimer;
     QEventLoop* m_modalLoop = nullptr;
+    // Ends the owner's wait should this window never come on the screen.
+    QTimer m_ownerHold;
+    // The owner asked to draw while it waited.
+    bool m_ownerDrawingHeld = false;
     // The move under way: the press point within the window.
     std::optional<QPoint> m_dragOffset;
 };

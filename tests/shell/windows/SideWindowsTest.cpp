@@ -164,6 +164,7 @@ private slots:
     void pressOnAMoveSurfaceMovesTheWindow_data();
     void pressOnAMoveSurfaceMovesTheWindow();
     void moveFollowsTheMouseUntilRelease();
+    void openedWindowIsDrawnBeforeItsOwnerDrawsAgain();
 
     void notesStepFillsTheMemo();
     void closeButtonSavesEachLineWithCrLfAndCloses();
@@ -327,6 +328,54 @@ void SideWindowsTest::fadeEndsOpaqueOnScreen()
         QTRY_COMPARE_WITH_TIMEOUT(serverOpacity(w->winId()), 0xFFFFFFFFu, 3000);
         w->hide();
     }
+}
+
+// The owner holds the page view, so each of its drawings is composed through OpenGL: what it has
+// to draw when the reader opens a window waits until that window has been drawn. A window hidden
+// before it was drawn, or one never drawn, lets the owner draw again.
+void SideWindowsTest::openedWindowIsDrawnBeforeItsOwnerDrawsAgain()
+{
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    m_author->setOwner(&owner);
+    QStringList painted;
+    struct PaintLog : QObject {
+        PaintLog(QStringList& into, QString as) : log(into), name(std::move(as)) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                log << name;
+            return false;
+        }
+        QStringList& log;
+        QString name;
+    } ownerLog(painted, QStringLiteral("owner")), windowLog(painted, QStringLiteral("window"));
+    owner.installEventFilter(&ownerLog);
+    m_author->installEventFilter(&windowLog);
+
+    owner.update(); // what the owner has to draw as the window opens
+    m_author->present();
+    QTRY_VERIFY2(painted.contains(QStringLiteral("owner")), qPrintable(painted.join(u',')));
+    QCOMPARE(painted.first(), QStringLiteral("window"));
+
+    m_author->hide();
+    painted.clear();
+    owner.update();
+    m_author->present();
+    m_author->hide(); // before the window system had it on the screen
+    QTRY_VERIFY(painted.contains(QStringLiteral("owner")));
+
+    // Shown again while it is up, the window is not drawn anew: the owner does not wait for it.
+    m_author->present();
+    QTRY_VERIFY(painted.contains(QStringLiteral("window")));
+    painted.clear();
+    owner.update();
+    m_author->present();
+    QTRY_VERIFY(painted.contains(QStringLiteral("owner")));
+    QVERIFY(!painted.contains(QStringLiteral("window")));
+    m_author->hide();
 }
 
 void SideWindowsTest::pressOnAMoveSurfaceMovesTheWindow_data()
