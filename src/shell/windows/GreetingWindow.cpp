@@ -296,8 +296,12 @@ void GreetingWindow::bookPageLoaded()
 
 void GreetingWindow::prepareVideoAhead()
 {
-    if (!m_prepared && !m_movieLoading)
-        m_video.prepareAhead();
+    if (m_prepared || m_movieLoading)
+        return;
+    m_video.prepareAhead();
+    // The window's own surface and drawing context are made with it: ahead, they are no part of
+    // the reader's wait.
+    create();
 }
 
 void GreetingWindow::prepareAudio()
