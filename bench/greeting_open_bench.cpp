@@ -390,7 +390,10 @@ void report(const char* what, const Figures& book, const Figures& reference)
     std::printf(
         "%-5s click to window %7.1f ms   click to first frame %7.1f ms   reference %7.1f ms   ratio %.2f\n",
         what, median(book.window), frame, referenceFrame, referenceFrame > 0 ? frame / referenceFrame : 0.0);
-    std::printf("      book frames:");
+    std::printf("      book windows:");
+    for (double v : book.window)
+        std::printf(" %.0f", v);
+    std::printf("   book frames:");
     for (double v : book.frame)
         std::printf(" %.0f", v);
     std::printf("   reference frames:");
