@@ -512,7 +512,9 @@ void WindowManagerTest::moveEndsOnReleaseOfItsButton()
         QVERIFY(strip);
         const quint32 id = test::XWindows::idOf(&window);
         const QPoint start = m_x.geometry(id).topLeft();
-        QCOMPARE(start, window.pos());
+        // Qt learns where the window manager put the window from the window manager's notices,
+        // which may come a moment after the window is on the screen.
+        QTRY_COMPARE_WITH_TIMEOUT(window.pos(), start, limitMs);
         const QPoint grip = strip->mapToGlobal(QPoint(strip->width() / 2, 6));
         const QPoint step(-14, 9);
         const QPoint drag = step * 5;
