@@ -214,15 +214,17 @@ bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
         auto* press = static_cast<QMouseEvent*>(event);
         // A press that a control on the surface leaves unhandled (a link, a plain label) comes on to
         // the surface as well; only a press on the surface's own area moves the window.
-        if (auto* surface = qobject_cast<QWidget*>(watched);
-            surface && surface->childAt(press->position().toPoint()))
+        const auto* surface = qobject_cast<QWidget*>(watched);
+        if (!surface || surface->childAt(press->position().toPoint()))
             break;
         // The window follows the mouse itself until the button is released. The window system's
         // move is no use here: under X it is always started as a move with the left button, which a
         // window manager ends only when that button is released (a right-button move would go on
         // after its release), and a window manager may take the pointer for it without moving a
         // modal window at all.
-        m_dragOffset = press->globalPosition().toPoint() - pos();
+        // The press point within the window, from the press itself: where Qt has the window may lag
+        // the window manager's word for a moment after the window comes on the screen.
+        m_dragOffset = surface->mapTo(this, press->position().toPoint());
         emit moveStarted();
         return true;
     }
