@@ -101,6 +101,23 @@ void ShellLifecycle::personaliseTexts()
         replaceReaderName(m_edition.settings.greetingText, m_reading.readerName());
 }
 
+void ShellLifecycle::openStartPage(StartPhaseView& view)
+{
+    if (!m_edition.id.isEmpty()) {
+        view.startZoom(m_edition.id);
+        m_reading.setStartPage(m_readerState.settleStartPage(m_edition.id));
+        // The view reports a request while the page opens, so the flag is cleared first: the start
+        // page's request is the first one the navigation rules take with it false.
+        m_reading.setPageLoaded(false);
+        view.openPage(m_reading.startPage());
+        view.settleNotes(m_edition.id, defaultNotesPath());
+    }
+    // Asked only now that the window stands on the screen: asked before, the dialog would lie
+    // under the book, which waits for it.
+    if (m_reading.firstRun())
+        view.askReaderNameSoon();
+}
+
 void ShellLifecycle::close(const CloseHooks& hooks)
 {
     const EditionSettings& s = m_edition.settings;

@@ -23,6 +23,19 @@ public:
     virtual void showAdvert(const AdvertBlock& advert) = 0;
 };
 
+// What the start sequence asks of the running book once its window stands on the screen: the
+// page's zoom, the start page, the notes and, on a first run, the reader's name.
+class StartPhaseView {
+public:
+    virtual ~StartPhaseView() = default;
+    virtual void startZoom(const QString& editionId) = 0;
+    // Opens a page of the book by its name ("P1"); the reading state is ready for its request.
+    virtual void openPage(const QString& pageName) = 0;
+    virtual void settleNotes(const QString& editionId, const QString& defaultNotesPath) = 0;
+    // Asks for the reader's name once the events that brought the window up have been handled.
+    virtual void askReaderNameSoon() = 0;
+};
+
 // The steps of the main window's create and close phases that are not about widgets: reading the
 // reader's state, unpacking the book into this run's workspace, reading its settings, and cleaning
 // up at the end. Errors are raised to the caller, which reports them and skips the rest.
@@ -44,6 +57,10 @@ public:
 
     // Show step 1 and 2: the reader's name goes into the title and the greeting text.
     void personaliseTexts();
+
+    // The rest of the show phase, in its order, once the window is on the screen. An edition
+    // without an identifier has no place for its start page or notes: it opens neither.
+    void openStartPage(StartPhaseView& view);
 
     struct CloseHooks {
         std::function<void()> stopGreeting;

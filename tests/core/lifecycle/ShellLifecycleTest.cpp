@@ -43,11 +43,10 @@ public:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
     }
-    kvq::Package pack() const
+    kvq::Package pack(const QString& editionId = "kvq-lifecycle-test") const
     {
         const auto folder = kvq::builder::EditionFolder::scan(dir.path());
-        return kvq::Package::fromBytes(kvq::builder::BookBuilder(folder, "kvq-lifecycle-test").buildPackage(),
-                                       "book");
+        return kvq::Package::fromBytes(kvq::builder::BookBuilder(folder, editionId).buildPackage(), "book");
     }
 
 private:
@@ -201,3 +200,73 @@ TEST_F(Lifecycle, TwoRunsNeverShareAWorkspace)
 }
 
 } // namespace
+
+// The start sequence as the running book sees it: each step it asks for, in its order, with what the
+// reading state held when the page was asked for.
+struct RecordingStart : kvq::StartPhaseView {
+    explicit RecordingStart(const kvq::ReadingState& watched) : reading(watched) {}
+    void startZoom(const QString& id) override { steps << "zoom " + id; }
+    void openPage(const QString& page) override
+    {
+        steps << "open " + page + (reading.pageLoaded() ? " (loaded still set)" : "");
+    }
+    void settleNotes(const QString& id, const QString& path) override
+    {
+        steps << "notes " + id + " " + QFileInfo(path).fileName();
+    }
+    void askReaderNameSoon() override { steps << "ask name"; }
+
+    const kvq::ReadingState& reading;
+    QStringList steps;
+};
+
+struct StartCase {
+    const char* name;
+    QString storedName;  // empty: a first run
+    QString storedStart; // the bookmark, empty: none yet
+    QString editionId;
+    QStringList steps;
+    QString startAfter; // what the store holds afterwards
+};
+
+class StartSequence : public Lifecycle, public testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartSequence, OpensWhatTheReaderLeftAndAsksANewReaderForTheName)
+{
+    const StartCase& c = GetParam();
+    if (!c.storedName.isEmpty())
+        store.setValue("Name/Value", c.storedName);
+    if (!c.storedStart.isEmpty())
+        store.setValue(c.editionId + "/Start", c.storedStart);
+    edition.put("settings.ini", "[Info]\r\nProektName=x\r\n");
+    ASSERT_EQ(create(edition.pack(c.editionId)), ShellLifecycle::CreateOutcome::Completed);
+    reading.setPageLoaded(true); // as a page engine that has shown about:blank would leave it
+
+    RecordingStart start(reading);
+    lifecycle->openStartPage(start);
+    EXPECT_EQ(start.steps, c.steps);
+    if (!c.editionId.isEmpty()) {
+        EXPECT_EQ(store.value(c.editionId + "/Start").toString(), c.startAfter);
+    }
+    lifecycle->close({});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lifecycle, StartSequence,
+    testing::Values(StartCase{"FirstRun",
+                              {},
+                              {},
+                              "kvq-lifecycle-test",
+                              {"zoom kvq-lifecycle-test", "open P1",
+                               "notes kvq-lifecycle-test kvq-lifecycle-test.txt", "ask name"},
+                              "P1"},
+                    StartCase{"Bookmarked",
+                              "Анна",
+                              "P3",
+                              "kvq-lifecycle-test",
+                              {"zoom kvq-lifecycle-test", "open P3",
+                               "notes kvq-lifecycle-test kvq-lifecycle-test.txt"},
+                              "P3"},
+                    StartCase{"NoEditionIdOpensNothingButStillAsksTheName", {}, {}, {}, {"ask name"}, {}},
+                    StartCase{"NoEditionIdKnownReader", "Анна", {}, {}, {}, {}}),
+    [](const testing::TestParamInfo<StartCase>& row) { return std::string(row.param.name); });
