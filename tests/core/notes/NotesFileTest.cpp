@@ -3,6 +3,7 @@
 
 #include "core/notes/NotesFile.h"
 
+#include "core/notes/NotesRecovery.h"
 #include "core/package/Cp1251.h"
 #include "core/platform/Error.h"
 #include "core/state/ReaderState.h"
@@ -484,6 +485,63 @@ TEST_F(NotesFolder, SaveThroughALinkWritesTheLinkedFile)
     NotesFile::save(otherPath, {"через ссылку"});
     EXPECT_TRUE(QFileInfo(otherPath).isSymLink()) << "the reader's link stays a link";
     EXPECT_EQ(readBytes(target), QByteArray("через ссылку\r\n"));
+}
+
+} // namespace
+
+// --- the copy of unsaved notes ---------------------------------------------------------------------
+
+namespace {
+
+struct RecoveryCase {
+    const char* name;
+    QByteArray copy; // the copy's bytes; empty: no copy
+    QStringList saved;
+    std::optional<QStringList> offered;
+    bool copyStays;
+};
+
+class NotesRecoveryCopy : public testing::TestWithParam<RecoveryCase> {
+protected:
+    QTemporaryDir dir;
+    QString notes = dir.filePath("Мои заметки.txt");
+};
+
+TEST_P(NotesRecoveryCopy, OffersBackOnlyWhatTheNotesFileLacks)
+{
+    const RecoveryCase& c = GetParam();
+    if (!c.copy.isEmpty())
+        writeBytes(kvq::NotesRecovery::pathFor(notes), c.copy);
+    EXPECT_EQ(kvq::NotesRecovery::find(notes, c.saved), c.offered);
+    EXPECT_EQ(QFileInfo::exists(kvq::NotesRecovery::pathFor(notes)), c.copyStays);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, NotesRecoveryCopy,
+    testing::Values(RecoveryCase{"NoCopy", {}, {"a"}, std::nullopt, false},
+                    RecoveryCase{"CopyWithMoreLines", "a\r\nb\r\n", {"a"}, QStringList{"a", "b"}, true},
+                    RecoveryCase{"CopyOfAnEmptiedText", "\r\n", {"a"}, QStringList{""}, true},
+                    RecoveryCase{"CopySayingWhatTheFileSays", "a\r\n", {"a"}, std::nullopt, false}),
+    [](const testing::TestParamInfo<RecoveryCase>& row) { return std::string(row.param.name); });
+
+TEST(NotesRecovery, CopyIsHiddenBesideTheNotesAndRoundTrips)
+{
+    QTemporaryDir dir;
+    const QString notes = dir.filePath("kvq-sample.txt");
+    EXPECT_EQ(kvq::NotesRecovery::pathFor(notes), dir.filePath(".kvq-sample.txt.unsaved"));
+    const QStringList typed{"Первая строка", "", "Ёлка"};
+    kvq::NotesRecovery::keep(notes, typed);
+    EXPECT_EQ(kvq::NotesRecovery::find(notes, {}), typed);
+    EXPECT_FALSE(QFileInfo::exists(notes)); // the notes file itself is the reader's to save
+    kvq::NotesRecovery::discard(notes);
+    EXPECT_FALSE(QFileInfo::exists(kvq::NotesRecovery::pathFor(notes)));
+}
+
+TEST(NotesRecovery, CopyThatCannotBeWrittenRaises)
+{
+    QTemporaryDir dir;
+    const QString notes = dir.filePath("missing folder/notes.txt");
+    EXPECT_THROW(kvq::NotesRecovery::keep(notes, {"a"}), kvq::Error);
 }
 
 } // namespace
