@@ -296,6 +296,8 @@ private slots:
     void restartsLeaveOneRun();
     void whatARunLeavesGoesAtTheNextStart_data();
     void whatARunLeavesGoesAtTheNextStart();
+    void notesTypedOutliveTheRun_data();
+    void notesTypedOutliveTheRun();
 
 private:
     QString buildBook(const QString& editionPath, const QString& name);
@@ -636,6 +638,53 @@ void BookEndTest::whatARunLeavesGoesAtTheNextStart()
     press(mainCloseButton());
     QVERIFY(next.waitForFinished(EndTimeoutMs));
     QCOMPARE(workspaces(), QStringList());
+}
+
+void BookEndTest::notesTypedOutliveTheRun_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("keptIn"); // the file that holds the typed line afterwards
+    const QString notes = QStringLiteral("kvq-sample-b41d6e.txt");
+    // Ended by the system, the book saves the open notes as their close button would.
+    QTest::newRow("SIGTERM") << int(SIGTERM) << notes;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << notes;
+    QTest::newRow("SIGINT") << int(SIGINT) << notes;
+    // Killed, it has no say: a copy of the lines typed a few seconds before is all there is.
+    QTest::newRow("SIGKILL") << int(SIGKILL) << QStringLiteral(".kvq-sample-b41d6e.txt.unsaved");
+}
+
+void BookEndTest::notesTypedOutliveTheRun()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, keptIn);
+    const QString typed = QStringLiteral("kept %1").arg(signal);
+    const QString kept = dataFolder() + u'/' + keptIn;
+    QFile::remove(kept);
+
+    QProcess run;
+    startBook(run, m_sample, sampleTitle(ReaderName));
+    if (QTest::currentTestFailed())
+        return;
+    KVQ_WAIT_FOR(
+        [&] {
+            if (!visibleWindows(titlePattern(QStringLiteral("memoForm")), run.processId()).isEmpty())
+                return true;
+            press(leftBarButton(NotesTop));
+            return false;
+        }(),
+        StartTimeoutMs, "the notes did not open");
+    QVERIFY(xdotool({QStringLiteral("type"), typed}));
+    auto holdsTheLine = [&] {
+        QFile file(kept);
+        return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(typed);
+    };
+    if (signal == SIGKILL)
+        KVQ_WAIT_FOR(holdsTheLine(), EndTimeoutMs, "no copy of the typed line was kept");
+    QVERIFY(!holdsTheLine() || signal == SIGKILL);
+
+    ::kill(pid_t(run.processId()), signal);
+    QVERIFY2(run.waitForFinished(EndTimeoutMs), "the book did not end");
+    QVERIFY2(holdsTheLine(), qPrintable(kept));
 }
 
 QTEST_MAIN(BookEndTest)

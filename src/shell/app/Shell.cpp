@@ -10,6 +10,8 @@
 #include "core/platform/ShellFolders.h"
 #include "core/state/ReaderState.h"
 #include "core/state/ReadingState.h"
+#include "shell/app/BookCommands.h"
+#include "shell/app/BookStart.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/platform/LoadedAudioPlayer.h"
@@ -17,6 +19,7 @@
 #include "shell/platform/RuffleVideoPlayer.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebViewAdapter.h"
+#include "shell/widgets/GuardedCommands.h"
 #include "shell/widgets/MessageBox.h"
 #include "shell/windows/AuthorWindow.h"
 #include "shell/windows/GreetingWindow.h"
@@ -27,6 +30,7 @@
 #include "shell/windows/WindowGroup.h"
 
 #include <QRandomGenerator>
+#include <QSessionManager>
 #include <QSettings>
 
 namespace kvq {
@@ -53,19 +57,66 @@ struct Shell::Parts {
           attachmentCopies(platform::shellDataFolder()),
           office(lifecycle.edition(), reading, automation, attachmentCopies,
                  {[this](const QString& text) { MessageBox::tell(&mainWindow, text); }, &minimiseShell}),
-          mainWindow(MainWindow::Dependencies{app, lifecycle.edition(), reading, resources, readerState,
-                                              lifecycle, desktop, resScheme, bookPath, office}),
+          mainWindow(MainWindow::Dependencies{app, lifecycle.edition(), reading, resources, lifecycle,
+                                              desktop, resScheme, bookPath}),
           notesWindow(NotesWindow::Dependencies{app, printer}),
           authorWindow(AuthorWindow::Dependencies{lifecycle.edition(), desktop, app}),
           nameDialog(ReaderNameDialog::Dependencies{readerState, reading, app, restartBook(app)}),
           playerFiles(&package), videoPlayer(playerFiles),
           greetingWindow(GreetingWindow::Dependencies{lifecycle.edition(), app, audioPlayer, videoPlayer,
-                                                      videoPlayer.view(), &mainWindow})
+                                                      videoPlayer.view(), &mainWindow}),
+          commands(BookCommands::Parts{app, lifecycle.edition(), reading, readerState, resources, bookPath,
+                                       desktop, office, mainWindow, notesWindow, authorWindow, nameDialog,
+                                       greetingWindow}),
+          start(mainWindow, notesWindow, commands, readerState, app)
     {
-        mainWindow.setToolWindows({&notesWindow, &authorWindow, &nameDialog, &greetingWindow});
         QObject::connect(&mainWindow.view(), &WebViewAdapter::loadFinished, &greetingWindow,
                          &GreetingWindow::bookPageLoaded);
+        routeRequests(app);
+        // The desktop session is ending: it asks each application to save its work first.
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &notesWindow,
+                         [this] { notesWindow.keepUnsavedLines(); });
         app.setMainWindow(&mainWindow);
+    }
+
+    // The main window's requests reach the book's commands, each under the guard.
+    void routeRequests(ShellApplication& app)
+    {
+        const std::pair<void (MainWindow::*)(), void (BookCommands::*)()> routes[] = {
+            {&MainWindow::greetingRequested, &BookCommands::openGreeting},
+            {&MainWindow::notesRequested, &BookCommands::openNotes},
+            {&MainWindow::copyToNotesRequested, &BookCommands::copySelectionToNotes},
+            {&MainWindow::authorRequested, &BookCommands::openAuthor},
+            {&MainWindow::readerNameRequested, &BookCommands::askReaderName},
+            {&MainWindow::partnerSiteRequested, &BookCommands::openPartnerSite},
+            {&MainWindow::advertLinkRequested, &BookCommands::openAdvertLink},
+            {&MainWindow::bookmarkRequested, &BookCommands::setBookmark},
+            {&MainWindow::wordRequested, &BookCommands::openWord},
+            {&MainWindow::excelRequested, &BookCommands::openExcel},
+            {&MainWindow::searchRequested, &BookCommands::openSearch},
+            {&MainWindow::printRequested, &BookCommands::printPage},
+            {&MainWindow::pdfRequested, &BookCommands::savePageAsPdf},
+        };
+        for (const auto& [request, command] : routes)
+            connectCommand(app, &mainWindow, request, &commands, command);
+        connectCommand(app, &mainWindow, &MainWindow::windowStateToggleRequested, &windowGroup,
+                       &WindowGroup::toggleWindowedMode);
+        connectCommand(app, &mainWindow, &MainWindow::startPageDue, &commands,
+                       [this] { lifecycle.openStartPage(start); });
+        connectCommand(app, &mainWindow, &MainWindow::closePhaseDue, &commands, [this] { closePhase(); });
+        // A side window left open would outlive the book on an empty screen, and a modal one would
+        // keep waiting for an answer: every one closes with the main window.
+        QObject::connect(&mainWindow, &MainWindow::closed, &windowGroup, &WindowGroup::closeAll);
+    }
+
+    // Stop what plays, let go of the attachments, delete this run's files.
+    void closePhase()
+    {
+        ShellLifecycle::CloseHooks hooks;
+        hooks.stopGreeting = [this] { greetingWindow.stopGreeting(); };
+        hooks.releaseWord = [this] { office.releaseWord(); };
+        hooks.releaseExcel = [this] { office.releaseExcel(); };
+        lifecycle.close(hooks);
     }
 
     Package package;
@@ -91,6 +142,8 @@ struct Shell::Parts {
     platform::RuffleVideoPlayer videoPlayer;
     GreetingWindow greetingWindow;
     WindowGroup windowGroup{mainWindow, {&notesWindow, &authorWindow, &nameDialog, &greetingWindow}};
+    BookCommands commands;
+    BookStart start;
 };
 
 Shell::Shell(ShellApplication& app, const QString& bookPath) : m_parts(std::make_unique<Parts>(app, bookPath))
@@ -99,11 +152,14 @@ Shell::Shell(ShellApplication& app, const QString& bookPath) : m_parts(std::make
 
 Shell::~Shell() = default;
 
+void Shell::keepUnsavedWork()
+{
+    m_parts->notesWindow.keepUnsavedLines();
+}
+
 void Shell::show()
 {
-    // Full screen as the window manager knows it: above the desktop's panels, also while one of the
-    // side windows has the keyboard.
-    m_parts->mainWindow.showFullScreen();
+    m_parts->windowGroup.showMainWindow();
 }
 
 MainWindow& Shell::mainWindow() const
@@ -125,6 +181,14 @@ ReaderNameDialog& Shell::nameDialog() const
 GreetingWindow& Shell::greetingWindow() const
 {
     return m_parts->greetingWindow;
+}
+WindowGroup& Shell::windows() const
+{
+    return m_parts->windowGroup;
+}
+BookCommands& Shell::commands() const
+{
+    return m_parts->commands;
 }
 OfficeAttachments& Shell::office() const
 {

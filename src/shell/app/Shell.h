@@ -5,6 +5,8 @@
 
 namespace kvq {
 
+class BookCommands;
+class WindowGroup;
 class OfficeAttachments;
 class ShellApplication;
 class MainWindow;
@@ -26,6 +28,10 @@ public:
     // Makes the main window visible: its show phase runs.
     void show();
 
+    // The run is about to end without the reader (a signal, the end of the desktop session): what
+    // the reader typed and has not saved is kept.
+    void keepUnsavedWork();
+
     MainWindow& mainWindow() const;
     NotesWindow& notesWindow() const;
     AuthorWindow& authorWindow() const;
@@ -34,6 +40,10 @@ public:
     const Edition& edition() const;
     const ReadingState& reading() const;
     OfficeAttachments& office() const;
+    // The book's commands, as the reader gives them.
+    BookCommands& commands() const;
+    // The book's windows as one application: full screen or windowed, minimised together.
+    WindowGroup& windows() const;
 
 private:
     struct Parts;

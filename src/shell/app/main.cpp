@@ -50,9 +50,13 @@ RunEnd runBook(int& argc, char** argv)
     MainWindow& mainWindow = shell->mainWindow();
     QObject::connect(
         &mainWindow, &MainWindow::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    // The system's requests to end close the book as the reader closes it, close phase included.
+    // The system's requests to end close the book as the reader closes it, close phase included,
+    // keeping first what the reader typed and has not saved.
     platform::TerminationSignals requestsToEnd;
-    QObject::connect(&requestsToEnd, &platform::TerminationSignals::received, &mainWindow, &QWidget::close);
+    QObject::connect(&requestsToEnd, &platform::TerminationSignals::received, &mainWindow, [&shell] {
+        shell->keepUnsavedWork();
+        shell->mainWindow().close();
+    });
 
     shell->show();
     // A start that asked to end (an edition without its settings) ends here, after its one show

@@ -119,6 +119,20 @@ void keepOffTaskbar(QWindow& window)
     askForStates(window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"});
 }
 
+void tieToOwner(QWindow& window, QWindow& owner)
+{
+    window.setTransientParent(&owner);
+#if QT_CONFIG(xcb)
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window.handle() || !owner.handle())
+        return;
+    const auto ownerId = xcb_window_t(owner.winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()),
+                        XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &ownerId);
+    xcb_flush(connection);
+#endif
+}
+
 void askForFullScreen(QWindow& window, bool fullScreen)
 {
     askForStates(window, {"_NET_WM_STATE_FULLSCREEN"}, fullScreen);

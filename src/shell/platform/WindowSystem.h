@@ -22,6 +22,11 @@ void sendPendingWindowChanges();
 // forgets it when the window goes. Does nothing where there is no such request.
 void keepOffTaskbar(QWindow& window);
 
+// Tells the window manager that `window` belongs to `owner`, which it then keeps it above. Qt says
+// so when the window comes on the screen; this says it again for a window that is on it, after the
+// owner was made anew (a change of its frame), which leaves the window tied to a window that is gone.
+void tieToOwner(QWindow& window, QWindow& owner);
+
 // Asks the window manager to show `window` full screen, above the desktop's panels, or no longer
 // to. To be called, as the one above, before each showing.
 void askForFullScreen(QWindow& window, bool fullScreen);

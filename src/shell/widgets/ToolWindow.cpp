@@ -4,11 +4,10 @@
 #include "shell/widgets/GuardedCommands.h"
 #include "shell/widgets/WindowRole.h"
 
-#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
-#include <QWindow>
 
 // The side windows' pictures live in a resource of a static library, which is not registered by
 // itself.
@@ -20,8 +19,8 @@ static void initSideWindowPictures()
 namespace kvq {
 
 ToolWindow::ToolWindow(const Look& look, ErrorReporter& errors, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_client(new QWidget(this)), m_fades(look.fades),
-      m_firstPlace(look.firstPlace)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_errors(errors), m_client(new QWidget(this)),
+      m_fades(look.fades), m_firstPlace(look.firstPlace)
 {
     initSideWindowPictures();
     setWindowTitle(look.caption); // also its name to a screen reader
@@ -38,14 +37,18 @@ ToolWindow::ToolWindow(const Look& look, ErrorReporter& errors, QWidget* parent)
 
     m_fadeTimer.setInterval(FadeInterval);
     connectCommand(errors, &m_fadeTimer, &QTimer::timeout, this, &ToolWindow::advanceFade);
-    m_ownerHold.setSingleShot(true);
-    m_ownerHold.setInterval(OwnerHoldMs);
-    connect(&m_ownerHold, &QTimer::timeout, this, &ToolWindow::releaseOwner);
 }
 
-ToolWindow::~ToolWindow()
+ToolWindow::~ToolWindow() = default;
+
+// Escape reaches the window when the control that has the focus leaves it alone, as a text box does.
+void ToolWindow::keyPressEvent(QKeyEvent* event)
 {
-    releaseOwner();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        guarded(m_errors, [this] { leave(); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ToolWindow::addMoveSurface(QWidget* surface)
@@ -77,7 +80,7 @@ void ToolWindow::showEvent(QShowEvent* event)
 {
     // A window coming back from a minimise is still what it was.
     if (!event->spontaneous())
-        tieToOwner();
+        emit aboutToMap();
     if (!m_placed) {
         m_placed = true;
         if (m_firstPlace) {
@@ -99,57 +102,24 @@ void ToolWindow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
 }
 
-// The show event comes before the window reaches the window system, which reads both at that moment.
-void ToolWindow::tieToOwner()
-{
-    QWindow* handle = windowHandle();
-    if (!handle)
-        return;
-    if (m_owner && m_owner->windowHandle())
-        handle->setTransientParent(m_owner->windowHandle());
-    platform::keepOffTaskbar(*handle);
-}
-
-// The owner (the book's window) holds the page view, so every drawing of it is composed through
-// OpenGL, across the whole window; a machine without a graphics processor does that in software,
-// in tens of milliseconds. What the owner has to draw when the reader opens a window (the pressed
-// button popping up, the page losing the keyboard) would come first and keep the new window off
-// the screen meanwhile: it waits until this window has been drawn.
-void ToolWindow::holdOwner()
-{
-    if (isVisible() || !m_owner || !m_owner->isVisible() || m_owner->isMinimized() || m_ownerHold.isActive())
-        return;
-    // Its drawing requests wait here; what they would draw stays marked, and is drawn all at once.
-    m_owner->installEventFilter(this);
-    m_ownerDrawingHeld = false;
-    m_ownerHold.start();
-}
-
-void ToolWindow::releaseOwner()
-{
-    if (!m_ownerHold.isActive())
-        return;
-    m_ownerHold.stop();
-    if (!m_owner)
-        return;
-    m_owner->removeEventFilter(this);
-    if (m_ownerDrawingHeld)
-        QCoreApplication::postEvent(m_owner, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
-}
-
-// Painted when the window system has the window on the screen; it is drawn by the time the
-// owner's drawing, posted, comes round.
+// Painted when the window system has the window on the screen.
 void ToolWindow::paintEvent(QPaintEvent* event)
 {
-    releaseOwner();
     QWidget::paintEvent(event);
+    emit drawn();
+}
+
+void ToolWindow::announceOpening()
+{
+    if (!isVisible())
+        emit opening();
 }
 
 void ToolWindow::present()
 {
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
-    holdOwner();
+    announceOpening();
     show();
     if (!isVisible())
         return; // the window decided, while it was being shown, that it stays closed
@@ -166,7 +136,7 @@ void ToolWindow::showModal()
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     m_modalLoop = &loop;
-    holdOwner();
+    announceOpening();
     show();
     raise();
     activateWindow();
@@ -178,37 +148,18 @@ void ToolWindow::showModal()
 void ToolWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    releaseOwner();
     m_dragOffset.reset();
-    if (!event->spontaneous())
-        giveKeyboardToOwner();
+    if (event->spontaneous())
+        return; // minimised with the book: still open, and the book still waits on it
+    emit closed();
+    // Qt keeps a window in its list of modal windows until it is hidden while still modal: the wait
+    // may end, and the window stop being modal, only once it is really closed.
     if (m_modalLoop)
         m_modalLoop->quit();
 }
 
-// The keyboard would otherwise stay with a window nobody sees (or with none at all, where no window
-// manager picks the next one), and the book's keys would do nothing until the reader clicks it.
-// Asked from the event loop, once the window has closed: a window hidden because its owner is
-// closing gives nothing back to it.
-void ToolWindow::giveKeyboardToOwner()
-{
-    if (!m_owner)
-        return;
-    QTimer::singleShot(0, m_owner, [owner = m_owner, self = QPointer<ToolWindow>(this)] {
-        const QWidget* active = QApplication::activeWindow();
-        if (owner && owner->isVisible() && !owner->isMinimized() && (!active || active == self))
-            owner->activateWindow();
-    });
-}
-
 bool ToolWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_owner) {
-        if (event->type() != QEvent::UpdateRequest || !m_ownerHold.isActive())
-            return false;
-        m_ownerDrawingHeld = true;
-        return true;
-    }
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* press = static_cast<QMouseEvent*>(event);

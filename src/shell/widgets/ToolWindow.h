@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QEventLoop>
 #include <QPoint>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
@@ -14,8 +13,8 @@ class ErrorReporter;
 
 // A borderless side window: a 2-pixel frame in the window's own colour around a client area of a
 // fixed size. Created once at start, hidden, and shown on demand. Optionally it fades in each time
-// it is shown; it moves when the reader presses on one of its move surfaces. To the window system it
-// is a tool window of its owner: kept above it, without a taskbar entry of its own.
+// it is shown; it moves when the reader presses on one of its move surfaces. How it relates to the
+// book's other windows is decided by whoever listens to its signals (the book's window group).
 class ToolWindow : public QWidget {
     Q_OBJECT
 public:
@@ -34,20 +33,12 @@ public:
     static constexpr int FrameWidth = 2;
     static constexpr int FadeInterval = 5; // ms
     static constexpr int FadeStep = 15;
-    // The longest the owner waits for this window to come on the screen before it draws again.
-    static constexpr int OwnerHoldMs = 300;
 
     // The area inside the frame, where the window's controls go.
     QWidget* client() const { return m_client; }
 
-    // The window this one belongs to. The window system keeps this one above it and leaves this one
-    // out of the taskbar; when this one closes, the keyboard goes back to the owner.
-    void setOwner(QWidget* owner) { m_owner = owner; }
-    QWidget* owner() const { return m_owner; }
-
     // Shows the window; one that is shown already (behind another window, or minimised) comes to
-    // the front with the keyboard, as it was: nothing in it starts again. A window shown anew comes
-    // on the screen before its owner draws again (see holdOwner).
+    // the front with the keyboard, as it was: nothing in it starts again.
     void present();
 
     // A press with any mouse button on the surface moves the window, as dragging a caption would.
@@ -68,8 +59,21 @@ public:
 signals:
     // A press on a move surface started a move of the window.
     void moveStarted();
+    // The window, hidden, is about to be shown.
+    void opening();
+    // The window is about to reach the window system, which reads its ties to other windows now.
+    void aboutToMap();
+    // The window has been drawn on the screen.
+    void drawn();
+    // The window was closed (hidden by the book or the reader, not minimised).
+    void closed();
 
 protected:
+    // Escape: what closing the window by the keyboard means for it; closes it by default. Runs under
+    // the guard.
+    virtual void leave() { close(); }
+
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -77,24 +81,17 @@ protected:
 
 private:
     void setOpacity(int value);
-    void tieToOwner();
-    void giveKeyboardToOwner();
-    void holdOwner();
-    void releaseOwner();
+    void announceOpening();
 
+    ErrorReporter& m_errors;
     QWidget* m_client;
     QWidget* m_firstFocus = nullptr;
-    QPointer<QWidget> m_owner;
     bool m_fades;
     std::optional<QPoint> m_firstPlace;
     bool m_placed = false;
     int m_opacity = 255;
     QTimer m_fadeTimer;
     QEventLoop* m_modalLoop = nullptr;
-    // Ends the owner's wait should this window never come on the screen.
-    QTimer m_ownerHold;
-    // The owner asked to draw while it waited.
-    bool m_ownerDrawingHeld = false;
     // The move under way: the press point within the window.
     std::optional<QPoint> m_dragOffset;
 };

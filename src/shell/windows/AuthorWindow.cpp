@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QToolButton>
@@ -93,15 +92,6 @@ AuthorWindow::AuthorWindow(const Dependencies& deps, QWidget* parent)
     m_emailCaption->setBuddy(m_emailLink);
     m_phoneCaption->setBuddy(m_phoneLabel);
     controls::setTabChain({m_siteLink, m_emailLink, m_closeButton});
-}
-
-void AuthorWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    ToolWindow::keyPressEvent(event);
 }
 
 void AuthorWindow::showEvent(QShowEvent* event)

@@ -2,7 +2,6 @@
 
 #include "shell/widgets/ToolWindow.h"
 
-class QKeyEvent;
 class QLabel;
 class QToolButton;
 
@@ -29,8 +28,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Escape closes the window, as its cross does.
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void openSite();

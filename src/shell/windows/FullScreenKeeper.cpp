@@ -2,17 +2,15 @@
 
 #include "shell/platform/WindowSystem.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
 namespace kvq {
 
-FullScreenKeeper::FullScreenKeeper(QWidget& window) : QObject(&window), m_window(window)
+FullScreenKeeper::FullScreenKeeper(QWidget& window) : m_window(window)
 {
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] { askToStayAbove(false); });
-    m_window.installEventFilter(this);
 }
 
 void FullScreenKeeper::setFullScreen(bool fullScreen)
@@ -26,13 +24,6 @@ void FullScreenKeeper::setFullScreen(bool fullScreen)
         return;
     m_above = m_fullScreen && QGuiApplication::applicationState() == Qt::ApplicationActive;
     platform::askToStayAbove(*handle, m_above);
-}
-
-bool FullScreenKeeper::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == &m_window && event->type() == QEvent::WindowActivate)
-        askToStayAbove(true);
-    return QObject::eventFilter(watched, event);
 }
 
 // `activated`: the window has just got the keyboard. A window manager that lifts a full-screen

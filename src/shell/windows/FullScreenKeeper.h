@@ -25,8 +25,8 @@ public:
     // asks for its states when it comes on the screen), or while it is on it.
     void setFullScreen(bool fullScreen);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The window has just got the keyboard.
+    void activated() { askToStayAbove(true); }
 
 private:
     void askToStayAbove(bool activated);

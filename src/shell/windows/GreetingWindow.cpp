@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QSlider>
@@ -126,13 +125,9 @@ GreetingWindow::GreetingWindow(const Dependencies& deps, QWidget* parent)
     controls::setTabChain({m_playButton, m_pauseButton, m_stopButton, m_positionBar, m_closeButton});
 }
 
-void GreetingWindow::keyPressEvent(QKeyEvent* event)
+void GreetingWindow::leave()
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        guarded(m_errors, [this] { closeGreeting(); });
-        return;
-    }
-    ToolWindow::keyPressEvent(event);
+    closeGreeting();
 }
 
 void GreetingWindow::setVisible(bool visible)

@@ -3,7 +3,6 @@
 #include "core/greeting/GreetingControl.h"
 #include "shell/widgets/ToolWindow.h"
 
-class QKeyEvent;
 class QLabel;
 class QSlider;
 class QTimer;
@@ -67,7 +66,7 @@ public:
 
 protected:
     // Escape closes the window, as its close button does.
-    void keyPressEvent(QKeyEvent* event) override;
+    void leave() override;
 
 private:
     // Runs each time the window is about to be shown; it may decide the window stays closed.

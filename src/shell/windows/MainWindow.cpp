@@ -2,16 +2,9 @@
 
 #include "core/chrome/LeftBarLayout.h"
 #include "core/lifecycle/RunControl.h"
-#include "core/office/OfficeAttachments.h"
-#include "core/platform/LogCategories.h"
-#include "core/state/ReaderState.h"
 #include "core/state/ReadingState.h"
-#include "core/viewer/BookSearch.h"
 #include "core/viewer/NavigationHandler.h"
 #include "shell/platform/DesktopServices.h"
-#include "shell/platform/PagePrinter.h"
-#include "shell/platform/WindowSystem.h"
-#include "shell/web/PageHitFinder.h"
 #include "shell/web/PageInput.h"
 #include "shell/web/ReadingAids.h"
 #include "shell/web/WebViewAdapter.h"
@@ -22,19 +15,12 @@
 #include "shell/widgets/MessageBox.h"
 #include "shell/widgets/PageFocusSwitch.h"
 #include "shell/widgets/PageMenu.h"
-#include "shell/widgets/SearchPanel.h"
 #include "shell/widgets/WindowRole.h"
-#include "shell/windows/AuthorWindow.h"
-#include "shell/windows/FullScreenKeeper.h"
-#include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MinimiseShell.h"
-#include "shell/windows/NotesWindow.h"
-#include "shell/windows/ReaderNameDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -42,7 +28,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWebEngineView>
-#include <QWindow>
 
 // The window's pictures live in a resource of a static library, which is not registered by itself.
 static void initShellPictures()
@@ -66,8 +51,7 @@ using controls::textButton;
 } // namespace
 
 MainWindow::MainWindow(const Dependencies& deps)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_deps(deps),
-      m_fullScreen(new FullScreenKeeper(*this))
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_deps(deps)
 {
     initShellPictures();
     setWindowTitle(QStringLiteral("Kavquill BOOK"));
@@ -159,8 +143,6 @@ void MainWindow::buildControls()
     m_engineView->hide();
     controls::composeThroughOpenGl(this);
     m_view = new WebViewAdapter(*m_engineView, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
-    m_hitFinder = new PageHitFinder(*m_view, m_deps.reading, this);
-    m_pagePrinter = new platform::PagePrinter(this);
 
     ErrorReporter& errors = m_deps.app;
     connectCommand(errors, m_minimiseButton, &QToolButton::clicked, this, &minimiseShell);
@@ -168,15 +150,16 @@ void MainWindow::buildControls()
     connectCommand(errors, m_topToggle, &QToolButton::clicked, this, &MainWindow::toggleTopPanel);
     connectCommand(errors, m_bottomToggle, &QToolButton::clicked, this, &MainWindow::toggleBottomPanel);
     connectCommand(errors, m_leftToggle, &QToolButton::clicked, this, &MainWindow::toggleLeftPanel);
-    connectCommand(errors, m_advertLink, &HoverLabel::clicked, this, &MainWindow::openAdvertLink);
-    connectCommand(errors, m_logo, &LogoImage::clicked, this, &MainWindow::openPartnerSite);
-    connectCommand(errors, m_readerNameLabel, &HoverLabel::clicked, this, &MainWindow::askReaderName);
-    connectCommand(errors, m_authorButton, &QToolButton::clicked, this, &MainWindow::openAuthor);
-    connectCommand(errors, m_greetingButton, &QToolButton::clicked, this, &MainWindow::openGreeting);
-    connectCommand(errors, m_notesButton, &QToolButton::clicked, this, &MainWindow::openNotes);
     connectCommand(errors, m_webButton, &QToolButton::clicked, this, &MainWindow::showBrowserOrRestart);
-    connectCommand(errors, m_wordButton, &QToolButton::clicked, this, &MainWindow::openWord);
-    connectCommand(errors, m_excelButton, &QToolButton::clicked, this, &MainWindow::openExcel);
+    // Requests go on as signals; the commands that take them run under the guard.
+    connect(m_advertLink, &HoverLabel::clicked, this, &MainWindow::advertLinkRequested);
+    connect(m_logo, &LogoImage::clicked, this, &MainWindow::partnerSiteRequested);
+    connect(m_readerNameLabel, &HoverLabel::clicked, this, &MainWindow::readerNameRequested);
+    connect(m_authorButton, &QToolButton::clicked, this, &MainWindow::authorRequested);
+    connect(m_greetingButton, &QToolButton::clicked, this, &MainWindow::greetingRequested);
+    connect(m_notesButton, &QToolButton::clicked, this, &MainWindow::notesRequested);
+    connect(m_wordButton, &QToolButton::clicked, this, &MainWindow::wordRequested);
+    connect(m_excelButton, &QToolButton::clicked, this, &MainWindow::excelRequested);
 
     // The title turns yellow while a mouse button is held on the bottom strip.
     m_bottomToggle->installEventFilter(this);
@@ -234,6 +217,13 @@ void MainWindow::buildKeyboardPaths()
     f6->setShortcutContext(Qt::WindowShortcut);
     connect(f6, &QAction::triggered, pageOrControls, &PageFocusSwitch::switchFocus);
     addAction(f6);
+    // Full screen or windowed, as a double click on the title bar toggles it.
+    auto* f11 = new QAction(this);
+    f11->setObjectName(QStringLiteral("windowstate"));
+    f11->setShortcut(QKeySequence(Qt::Key_F11));
+    f11->setShortcutContext(Qt::WindowShortcut);
+    connect(f11, &QAction::triggered, this, &MainWindow::windowStateToggleRequested);
+    addAction(f11);
 }
 
 void MainWindow::buildMenus()
@@ -255,13 +245,12 @@ void MainWindow::buildMenus()
     m_searchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
 
     connectCommand(errors, m_hideAllAction, &QAction::triggered, this, &MainWindow::toggleAllPanels);
-    connectCommand(errors, m_notesAction, &QAction::triggered, this, &MainWindow::openNotes);
-    connectCommand(errors, m_pageMenu->copyToNotes(), &QAction::triggered, this,
-                   &MainWindow::copySelectionToNotes);
-    connectCommand(errors, m_pageMenu->bookmark(), &QAction::triggered, this, &MainWindow::setBookmark);
-    connectCommand(errors, m_pageMenu->printPage(), &QAction::triggered, this, &MainWindow::printPage);
-    connectCommand(errors, m_pageMenu->savePdf(), &QAction::triggered, this, &MainWindow::savePageAsPdf);
-    connectCommand(errors, m_searchAction, &QAction::triggered, this, &MainWindow::openSearch);
+    connect(m_notesAction, &QAction::triggered, this, &MainWindow::notesRequested);
+    connect(m_pageMenu->copyToNotes(), &QAction::triggered, this, &MainWindow::copyToNotesRequested);
+    connect(m_pageMenu->bookmark(), &QAction::triggered, this, &MainWindow::bookmarkRequested);
+    connect(m_pageMenu->printPage(), &QAction::triggered, this, &MainWindow::printRequested);
+    connect(m_pageMenu->savePdf(), &QAction::triggered, this, &MainWindow::pdfRequested);
+    connect(m_searchAction, &QAction::triggered, this, &MainWindow::searchRequested);
 
     // The shortcuts act from whichever control has the focus, the page included.
     for (QAction* action :
@@ -297,6 +286,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutPanels();
+    placeForWidth(width());
 }
 
 QString MainWindow::resourceAddress(const QString& name) const
@@ -349,9 +339,9 @@ void MainWindow::createPhase()
         m_deps.resources, m_deps.reading, [path = m_deps.executablePath] { return path; }, *m_view,
         // From the queue: a page's command link arrives inside the engine's callback, where their
         // windows and message boxes must not run.
-        CommandClicks{[this] { queueCommand(&MainWindow::openGreeting); },
-                      [this] { queueCommand(&MainWindow::openWord); },
-                      [this] { queueCommand(&MainWindow::openExcel); }});
+        CommandClicks{[this] { queueRequest(&MainWindow::greetingRequested); },
+                      [this] { queueRequest(&MainWindow::wordRequested); },
+                      [this] { queueRequest(&MainWindow::excelRequested); }});
     m_view->setBeforeNavigate(
         [this](QString& url, bool& cancel) { m_navigation->beforeNavigate(url, cancel); });
     m_readingAids = new ReadingAids(*m_engineView, *m_view, *m_navigation, this);
@@ -434,43 +424,22 @@ void MainWindow::paintEvent(QPaintEvent* event)
 // The rest of the show phase, in its order: messages it gives come as they always have.
 void MainWindow::openStartPage()
 {
-    const Edition& edition = m_deps.edition;
-    ReadingState& reading = m_deps.reading;
     m_engineView->show();
     // Hidden until now, the page could not keep the keyboard it was given, and the window handed it
     // to its first button: the page has it, for scrolling, find and the steps back and forward.
     m_engineView->setFocus(Qt::OtherFocusReason);
-    if (!edition.id.isEmpty()) {
-        m_readingAids->startZoom(m_deps.readerState, edition.id);
-        reading.setStartPage(m_deps.readerState.settleStartPage(edition.id));
-        // The view reports a request while navigate() runs, so the flag is cleared first: the
-        // start page's request is the first one the handler takes with it false.
-        reading.setPageLoaded(false);
-        m_view->navigate(QStringLiteral("about:blank"));
-        m_view->navigate(resourceAddress(reading.startPage()));
-    }
-
-    if (!edition.id.isEmpty() && m_tools.notesWindow)
-        m_tools.notesWindow->settleNotes(m_deps.readerState, edition.id, m_deps.lifecycle.defaultNotesPath());
-
-    // On a first run the name dialog opens now that the window stands on the screen: opened
-    // before, it would lie under the book, which waits for it. A run that is already ending (its
-    // settings are missing) asks nobody for a name.
-    if (reading.firstRun() && m_tools.nameDialog) {
-        QTimer::singleShot(0, this, guardedCommand(m_deps.app, this, [this] {
-                               if (!m_deps.app.terminateRequested())
-                                   askReaderName();
-                           }));
-    }
+    emit startPageDue();
 }
 
-// Full screen as the window manager knows it keeps the book above the desktop's panels. Placing
-// the window by hand (the show phase) takes that state away from what Qt asks for, and the page
-// view's drawing makes the window anew, without it: each new window asks for it itself before it
-// comes on the screen.
-void MainWindow::keepFullScreen()
+void MainWindow::openPage(const QString& pageName)
 {
-    m_fullScreen->setFullScreen(!m_windowedMode);
+    m_view->navigate(QStringLiteral("about:blank"));
+    m_view->navigate(resourceAddress(pageName));
+}
+
+QWidget& MainWindow::pageArea() const
+{
+    return *m_engineView;
 }
 
 void MainWindow::placeForScreen()
@@ -480,11 +449,17 @@ void MainWindow::placeForScreen()
         return;
     const QRect area = screen->geometry();
     setGeometry(area);
-    const int width = area.width();
+    layoutPanels();
+    placeForWidth(area.width());
+    m_leftToggle->resize(m_leftToggle->width(), m_leftPanel->height()); // only here; later the panel may grow
+}
+
+// The controls that stand by the window's right edge or run across it, wherever the window's size
+// changes: full screen, windowed, or resized by the reader.
+void MainWindow::placeForWidth(int width)
+{
     m_bottomToggle->setGeometry(0, m_bottomToggle->y(), width, m_bottomToggle->height());
     m_topToggle->setGeometry(0, m_topToggle->y(), width, m_topToggle->height());
-    layoutPanels();
-    m_leftToggle->resize(m_leftToggle->width(), m_leftPanel->height()); // only here; later the panel may grow
     m_logo->move(width - m_logo->width() - 3, m_logo->y());
     m_closeButton->move(width - 40, m_closeButton->y());
     m_minimiseButton->move(m_closeButton->x() - 35, m_minimiseButton->y());
@@ -546,102 +521,6 @@ void MainWindow::toggleAllPanels()
     applyPanels();
 }
 
-void MainWindow::setBookmark()
-{
-    m_deps.readerState.storeBookmark(m_deps.edition.id, m_deps.reading.bookmarkPage());
-}
-
-void MainWindow::openGreeting()
-{
-    if (!m_deps.edition.settings.hasGreeting) {
-        showMessage(m_deps.reading.readerName() +
-                    QStringLiteral(", в издании нет мультимедийного приложения"));
-        return;
-    }
-    if (m_tools.greetingWindow)
-        m_tools.greetingWindow->present();
-}
-
-void MainWindow::openNotes()
-{
-    if (m_tools.notesWindow)
-        m_tools.notesWindow->showModal();
-}
-
-// The text selected in the page becomes the last line of the notes, which then open.
-void MainWindow::copySelectionToNotes()
-{
-    if (!m_view->hasDocument()) {
-        showMessage(m_deps.reading.readerName() +
-                    QStringLiteral(", выделите текст, который Вы хотите скопировать"));
-        return;
-    }
-    if (!m_tools.notesWindow)
-        return;
-    // A picture inside the selection comes as a placeholder character, which is no text.
-    m_tools.notesWindow->addLine(m_view->selectedText().remove(QChar::ObjectReplacementCharacter));
-    m_tools.notesWindow->showModal();
-}
-
-void MainWindow::openAuthor()
-{
-    if (m_tools.authorWindow)
-        m_tools.authorWindow->showModal();
-}
-
-void MainWindow::askReaderName()
-{
-    if (!m_tools.nameDialog)
-        return;
-    m_tools.nameDialog->showModal(); // a saved name reaches the label through the reading state
-}
-
-void MainWindow::openPartnerSite()
-{
-    m_deps.desktop.openUrl(m_deps.edition.settings.partnerLink);
-}
-
-void MainWindow::openAdvertLink()
-{
-    m_deps.desktop.openUrl(m_deps.edition.advert.brandLink);
-}
-
-void MainWindow::toggleWindowedMode()
-{
-    const QScreen* screen = this->screen();
-    const QRect area = screen ? screen->geometry() : geometry();
-    if (!m_windowedMode) {
-        m_windowedMode = true;
-        setWindowFlags(Qt::Window); // sizeable, with the window system's frame
-        keepFullScreen();
-        // Sized while still off the screen, so that no window manager takes it, as large as the
-        // screen, for one to maximise; and asked for once more on it, where one that has not yet
-        // let the full-screen window go may have given it its old size as it came.
-        setWindowState(windowState() & ~Qt::WindowFullScreen);
-        resize(area.width() - 50, area.height() - 50);
-        showNormal();
-        if (windowHandle())
-            platform::askForNormalSize(*windowHandle(), size());
-    } else {
-        m_windowedMode = false;
-        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-        keepFullScreen();
-        setGeometry(area);
-        showFullScreen();
-    }
-    keepKeyboard();
-}
-
-// The window is hidden and shown again to change its frame. Qt lets a hidden window go as the one
-// with the keyboard only after a while, in case the keyboard comes straight back; when it does, Qt
-// sees no change, while the widgets lost the keyboard with the hiding. They are told here, or the
-// book's keys would go nowhere until the reader went to another window and back.
-void MainWindow::keepKeyboard()
-{
-    if (QGuiApplication::focusWindow() == windowHandle() && QApplication::activeWindow() != this)
-        QApplication::setActiveWindow(this);
-}
-
 void MainWindow::showBrowserOrRestart()
 {
     if (!m_browserMode) {
@@ -655,13 +534,6 @@ void MainWindow::showBrowserOrRestart()
     close();
 }
 
-bool MainWindow::event(QEvent* event)
-{
-    if (event->type() == QEvent::WinIdChange)
-        keepFullScreen();
-    return QWidget::event(event);
-}
-
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_bottomToggle && event->type() == QEvent::MouseButtonPress)
@@ -669,7 +541,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_bottomToggle && event->type() == QEvent::MouseButtonRelease)
         setTextColour(m_titleLabel, Qt::white);
     if (watched == m_topPanel && event->type() == QEvent::MouseButtonDblClick) {
-        guardedCommand(m_deps.app, this, &MainWindow::toggleWindowedMode)();
+        emit windowStateToggleRequested();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -680,90 +552,15 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // A terminate request ends the run without the close phase.
     if (!m_closed && !m_deps.app.terminateRequested()) {
         m_closed = true;
-        guarded(m_deps.app, [this] { closePhase(); });
+        emit closePhaseDue();
     }
-    closeToolWindows();
     event->accept();
     emit closed();
 }
 
-// A side window left open would outlive the book on an empty screen, and a modal one would keep
-// waiting for an answer: every one closes with the main window.
-void MainWindow::closeToolWindows()
+void MainWindow::queueRequest(void (MainWindow::*request)())
 {
-    for (QWidget* window : std::initializer_list<QWidget*>{m_tools.notesWindow, m_tools.authorWindow,
-                                                           m_tools.nameDialog, m_tools.greetingWindow}) {
-        if (window)
-            window->close();
-    }
-}
-
-// Close phase: stop what plays, let go of the attachments, delete this run's files.
-void MainWindow::closePhase()
-{
-    ShellLifecycle::CloseHooks hooks;
-    hooks.stopGreeting = [this] {
-        if (m_tools.greetingWindow)
-            m_tools.greetingWindow->stopGreeting();
-    };
-    hooks.releaseWord = [this] { m_deps.office.releaseWord(); };
-    hooks.releaseExcel = [this] { m_deps.office.releaseExcel(); };
-    m_deps.lifecycle.close(hooks);
-}
-
-void MainWindow::openWord()
-{
-    m_deps.office.openWord();
-}
-
-void MainWindow::openExcel()
-{
-    m_deps.office.openExcel();
-}
-
-void MainWindow::openSearch()
-{
-    if (!m_searchPanel) {
-        m_searchPanel = new SearchPanel(
-            new BookSearch(m_deps.resources, m_deps.reading.readerName(), m_deps.executablePath), m_deps.app,
-            m_engineView);
-        connect(m_searchPanel, &SearchPanel::hitChosen, m_hitFinder, &PageHitFinder::show);
-    }
-    m_searchPanel->open();
-}
-
-QString MainWindow::pageTitle() const
-{
-    const QString title = m_view->page()->title();
-    return title.isEmpty() ? m_deps.edition.settings.title : title;
-}
-
-// The page through the printing path of the notes; a failure has the notes' message.
-void MainWindow::printPage()
-{
-    m_pagePrinter->print(*m_view->page(), pageTitle(), [this](bool printed, const QString& reason) {
-        if (printed)
-            return;
-        qCWarning(logging::web).noquote() << "the page was not printed:" << reason;
-        MessageBox::tell(this, QStringLiteral("Ошибка в печати"), QMessageBox::Critical);
-    });
-}
-
-void MainWindow::savePageAsPdf()
-{
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить страницу в PDF"),
-                                                        platform::PagePrinter::suggestedPdfPath(pageTitle()),
-                                                        QStringLiteral("PDF (*.pdf)"));
-    if (chosen.isEmpty())
-        return;
-    const QString path = platform::PagePrinter::withPdfEnding(chosen);
-    m_pagePrinter->saveAsPdf(*m_view->page(), path, [this, path](bool saved, const QString& reason) {
-        if (saved)
-            return;
-        qCWarning(logging::web).noquote() << "the page was not saved:" << reason;
-        MessageBox::tell(this, QStringLiteral("Не удалось сохранить страницу в файл %1").arg(path),
-                         QMessageBox::Critical);
-    });
+    QMetaObject::invokeMethod(this, request, Qt::QueuedConnection);
 }
 
 void MainWindow::queueCommand(void (MainWindow::*command)())

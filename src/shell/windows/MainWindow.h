@@ -19,24 +19,12 @@ class DesktopServices;
 class HoverLabel;
 class LogoImage;
 class NavigationHandler;
-class OfficeAttachments;
 class PageMenu;
 class ReadingAids;
 class Resources;
-class ReaderState;
 class ReadingState;
 class RunControl;
-class NotesWindow;
-class AuthorWindow;
-class ReaderNameDialog;
-class GreetingWindow;
-class FullScreenKeeper;
 class WebViewAdapter;
-class SearchPanel;
-class PageHitFinder;
-namespace platform {
-class PagePrinter;
-}
 
 // The main window: the book's pages in the web view, framed by the title bar, the advert bar and
 // the left button bar. It wires controls to the shell's logic; the logic lives elsewhere.
@@ -48,63 +36,61 @@ public:
         const Edition& edition;
         ReadingState& reading;
         const Resources& resources;
-        ReaderState& readerState;
         ShellLifecycle& lifecycle;
         DesktopServices& desktop;
         QWebEngineUrlSchemeHandler& resHandler;
         QString executablePath;
-        OfficeAttachments& office;
     };
     explicit MainWindow(const Dependencies& deps);
     ~MainWindow() override;
-
-    struct ToolWindows {
-        NotesWindow* notesWindow = nullptr;
-        AuthorWindow* authorWindow = nullptr;
-        ReaderNameDialog* nameDialog = nullptr;
-        GreetingWindow* greetingWindow = nullptr;
-    };
-    void setToolWindows(const ToolWindows& windows) { m_tools = windows; }
 
     // The address of a page or picture inside this book.
     QString resourceAddress(const QString& name) const;
 
     WebViewAdapter& view() const { return *m_view; }
+    // The area the page is shown in, where panels over the page stand.
+    QWidget& pageArea() const;
     ReadingAids& readingAids() const { return *m_readingAids; }
     const PanelToggles& panels() const { return m_panels; }
-    bool windowedMode() const { return m_windowedMode; }
     bool browserMode() const { return m_browserMode; }
 
-    // The commands, public so that page command links and tests reach them as a click would. The
-    // controls, menus and shortcuts reach them through the guarded path (GuardedCommands.h); a
-    // direct call raises what the command raises.
+    // Opens a page of the book by its name ("P1"), as a fresh start of the view's history.
+    void openPage(const QString& pageName);
+
+    // The window's own commands, public so that tests reach them as a click would.
     void toggleBottomPanel();
     void toggleTopPanel();
     void toggleLeftPanel();
     void toggleAllPanels();
-    void setBookmark();
-    void openGreeting();
-    void openNotes();
-    void copySelectionToNotes();
-    void openAuthor();
-    void askReaderName();
-    void openPartnerSite();
-    void openAdvertLink();
-    void toggleWindowedMode();
     void showBrowserOrRestart();
-    void openWord();
-    void openExcel();
-    void openSearch();
-    QString pageTitle() const;
-    void printPage();
-    void savePageAsPdf();
 
 signals:
-    // The window has closed, and every side window with it: the run is over.
+    // What the reader asked for through the window's controls, menus and shortcuts, or through a
+    // page's command link; the book's commands carry each out.
+    void greetingRequested();
+    void notesRequested();
+    void copyToNotesRequested();
+    void authorRequested();
+    void readerNameRequested();
+    void partnerSiteRequested();
+    void advertLinkRequested();
+    void bookmarkRequested();
+    void wordRequested();
+    void excelRequested();
+    void searchRequested();
+    void printRequested();
+    void pdfRequested();
+    void windowStateToggleRequested();
+
+    // The window stands on the screen and its page view has started: the start page is due.
+    void startPageDue();
+    // The reader closed the book: stop what plays, let go of the attachments, delete this run's
+    // files. Not emitted when the run was told to end without it.
+    void closePhaseDue();
+    // The window has closed: the run is over.
     void closed();
 
 protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -115,8 +101,6 @@ private:
     void createPhase();
     void showPhase();
     void openStartPage();
-    void closePhase();
-    void closeToolWindows();
 
     void showReaderName(const QString& name);
     void showBrowserHint(const QString& hint) override;
@@ -129,25 +113,23 @@ private:
     void buildMenus();
     void buildReadingShortcuts();
     void placeForScreen();
-    void keepFullScreen();
-    void keepKeyboard();
+    void placeForWidth(int width);
     void layOutLeftBar();
     void applyPanels();
     void layoutPanels();
     void showMessage(const QString& text);
     // Runs the command from the event loop, under the guard.
     void queueCommand(void (MainWindow::*command)());
+    // Passes the request on from the event loop.
+    void queueRequest(void (MainWindow::*request)());
 
     Dependencies m_deps;
-    ToolWindows m_tools;
     PanelToggles m_panels;
     std::unique_ptr<NavigationHandler> m_navigation;
     ReadingAids* m_readingAids = nullptr;
     bool m_shown = false;
     bool m_startPagePending = false;
     bool m_closed = false;
-    bool m_windowedMode = false;
-    FullScreenKeeper* m_fullScreen;
     bool m_browserMode = false;
 
     QWidget* m_topPanel = nullptr;
@@ -179,9 +161,6 @@ private:
     QAction* m_hideAllAction = nullptr;
     QAction* m_notesAction = nullptr;
     QAction* m_searchAction = nullptr;
-    SearchPanel* m_searchPanel = nullptr; // made when the reader first searches
-    PageHitFinder* m_hitFinder = nullptr;
-    platform::PagePrinter* m_pagePrinter = nullptr;
 };
 
 } // namespace kvq

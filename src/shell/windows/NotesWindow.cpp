@@ -1,15 +1,16 @@
 #include "shell/windows/NotesWindow.h"
 
 #include "core/notes/NotesFile.h"
+#include "core/notes/NotesRecovery.h"
 #include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
+#include "core/platform/LogCategories.h"
 #include "shell/platform/PlainTextPrinter.h"
 #include "shell/widgets/ControlBuilders.h"
 #include "shell/widgets/GuardedCommands.h"
 #include "shell/widgets/MessageBox.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -56,6 +57,11 @@ NotesWindow::NotesWindow(const Dependencies& deps, QWidget* parent)
         addMoveSurface(surface);
     connectCommand(m_deps.errors, m_printButton, &QToolButton::clicked, this, &NotesWindow::printNotes);
     connectCommand(m_deps.errors, m_closeButton, &QToolButton::clicked, this, &NotesWindow::saveAndClose);
+
+    m_recoveryCopy.setSingleShot(true);
+    m_recoveryCopy.setInterval(RecoveryCopyDelayMs);
+    connect(&m_recoveryCopy, &QTimer::timeout, this, &NotesWindow::keepRecoveryCopy);
+    connect(m_text, &QPlainTextEdit::textChanged, this, &NotesWindow::textEdited);
 }
 
 void NotesWindow::settleNotes(ReaderState& readerState, const QString& editionId, const QString& defaultPath)
@@ -64,6 +70,78 @@ void NotesWindow::settleNotes(ReaderState& readerState, const QString& editionId
     m_notesPath = settled.path;
     m_savedLines = settled.lines;
     setLines(settled.lines);
+    m_recovered = NotesRecovery::find(m_notesPath, m_savedLines);
+}
+
+void NotesWindow::showEvent(QShowEvent* event)
+{
+    ToolWindow::showEvent(event);
+    if (m_recovered)
+        QTimer::singleShot(0, this, guardedCommand(m_deps.errors, this, &NotesWindow::offerRecovered));
+}
+
+// Asked once the window stands on the screen, over it. Either answer ends the copy's life: taken
+// back, the lines are the window's unsaved lines again, and a new copy follows them.
+void NotesWindow::offerRecovered()
+{
+    const std::optional<QStringList> recovered = std::exchange(m_recovered, std::nullopt);
+    if (!recovered || !isVisible())
+        return;
+    const bool takeBack = MessageBox::ask(this, RecoveredQuestion);
+    NotesRecovery::discard(m_notesPath);
+    if (takeBack) {
+        setLines(*recovered);
+        m_text->moveCursor(QTextCursor::End);
+    }
+}
+
+// A typed change starts the wait for the next copy; the copy follows the typing by a few seconds.
+void NotesWindow::textEdited()
+{
+    if (!m_notesPath.isEmpty() && !m_recoveryCopy.isActive())
+        m_recoveryCopy.start();
+}
+
+void NotesWindow::keepRecoveryCopy()
+{
+    const QStringList typed = lines();
+    if (typed == m_savedLines) {
+        // Typed back to what the file holds; a copy an earlier run left waits to be offered.
+        if (!m_recovered)
+            NotesRecovery::discard(m_notesPath);
+        return;
+    }
+    try {
+        NotesRecovery::keep(m_notesPath, typed);
+    } catch (const Error& error) {
+        qCWarning(logging::notes).noquote() << "no copy of the unsaved notes:" << error.text();
+    }
+}
+
+void NotesWindow::keepUnsavedLines()
+{
+    if (!isVisible() || m_notesPath.isEmpty())
+        return;
+    m_recoveryCopy.stop();
+    const QStringList typed = lines();
+    if (typed == m_savedLines)
+        return;
+    try {
+        NotesFile::save(m_notesPath, typed);
+        m_savedLines = typed;
+        NotesRecovery::discard(m_notesPath);
+    } catch (const Error& error) {
+        qCWarning(logging::notes).noquote() << "unsaved notes at the end of the run:" << error.text();
+        keepRecoveryCopy();
+    }
+}
+
+// The reader chose: the lines are saved, or left. No copy of them is offered again.
+void NotesWindow::forgetUnsaved()
+{
+    m_recoveryCopy.stop();
+    if (!m_notesPath.isEmpty())
+        NotesRecovery::discard(m_notesPath);
 }
 
 QStringList NotesWindow::lines() const
@@ -96,6 +174,7 @@ void NotesWindow::saveAndClose()
         return;
     }
     m_savedLines = saving;
+    forgetUnsaved();
     close();
 }
 
@@ -103,18 +182,13 @@ void NotesWindow::leaveUnsaved()
 {
     if (lines() != m_savedLines && !MessageBox::ask(this, LeaveUnsavedQuestion))
         return;
+    forgetUnsaved();
     close();
 }
 
-void NotesWindow::keyPressEvent(QKeyEvent* event)
+void NotesWindow::leave()
 {
-    // Escape reaches the window when the control that has the focus leaves it alone, as the text
-    // box does.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        guarded(m_deps.errors, [this] { leaveUnsaved(); });
-        return;
-    }
-    ToolWindow::keyPressEvent(event);
+    leaveUnsaved();
 }
 
 void NotesWindow::printNotes()

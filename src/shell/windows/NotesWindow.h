@@ -3,10 +3,11 @@
 #include "shell/widgets/ToolWindow.h"
 
 #include <QStringList>
+#include <QTimer>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
-class QKeyEvent;
 class QToolButton;
 
 namespace kvq {
@@ -47,10 +48,21 @@ public:
     // Prints the lines on the default printer; a printing failure is reported here and changes nothing.
     void printLines(const QStringList& lines);
 
+    // The book is ending without its reader (a signal, the end of the desktop session). Lines typed
+    // in the open window that the notes file lacks are saved as the close button saves them; when
+    // that fails, they stay in the copy of unsaved notes, offered back the next time the notes open.
+    void keepUnsavedLines();
+
+    // How long typing may go on before a copy of the unsaved lines is kept.
+    static constexpr int RecoveryCopyDelayMs = 3000;
+    static inline const QString RecoveredQuestion =
+        QStringLiteral("Найдены заметки, которые не были сохранены в прошлый раз. Вернуть их в окно?");
+
     static inline const QString LeaveUnsavedQuestion = QStringLiteral("Закрыть заметки без сохранения?");
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void leave() override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The close button: saves the notes and closes the window. A save that fails is reported, and
@@ -60,11 +72,18 @@ private:
     void leaveUnsaved();
     void printNotes();
     void setLines(const QStringList& lines);
+    void textEdited();
+    void keepRecoveryCopy();
+    void offerRecovered();
+    void forgetUnsaved();
 
     Dependencies m_deps;
     QString m_notesPath;
     // The lines as the notes file holds them: as read, or as last saved.
     QStringList m_savedLines;
+    // Lines an earlier run left unsaved, to be offered when the window next shows.
+    std::optional<QStringList> m_recovered;
+    QTimer m_recoveryCopy;
 
     QWidget* m_titleStrip = nullptr;
     QLabel* m_titleLabel = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/package/Package.h"
 #include "core/platform/ShellFolders.h"
+#include "shell/app/BookCommands.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/windows/MainWindow.h"
@@ -299,7 +300,7 @@ void MessagesSeenTest::greetingNotFoundStandsOnTheMainWindow()
     QTRY_VERIFY_WITH_TIMEOUT(bookAtRest(shell.mainWindow()).isEmpty(), limitMs);
 
     BoxWatch boxes(m_x);
-    shell.mainWindow().openGreeting();
+    shell.commands().openGreeting();
     QCOMPARE(boxes.seen().size(), 1);
     QCOMPARE(boxes.seen().first().text, QStringLiteral("Не найдено аудио-приветствие"));
     QVERIFY2(boxes.seen().first().misplaced.isEmpty(), qPrintable(boxes.seen().first().misplaced));

@@ -2,6 +2,7 @@
 // in the pages, whatever characters it holds. A running book with its real windows and page view.
 
 #include "core/state/ReadingState.h"
+#include "shell/app/BookCommands.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/web/WebViewAdapter.h"
@@ -109,7 +110,7 @@ void ReaderNameTextTest::nameShowsAsTyped()
 
     {
         test::MessageBoxCatcher boxes; // before the show phase the view holds no document
-        form.copySelectionToNotes();
+        shell.commands().copySelectionToNotes();
         QCOMPARE(boxes.texts(),
                  QStringList{name + QStringLiteral(", выделите текст, который Вы хотите скопировать")});
     }
@@ -135,7 +136,7 @@ void ReaderNameTextTest::nameShowsAsTyped()
     QCOMPARE(test::shownText(form.findChild<QToolButton*>(QStringLiteral("webbut"))->toolTip()),
              name + QStringLiteral(", сайт"));
 
-    form.openGreeting();
+    shell.commands().openGreeting();
     QVERIFY(shell.greetingWindow().isVisible());
     QCOMPARE(test::shownText(*shell.greetingWindow().caption()), QStringLiteral("Привет, ") + name + u'!');
     shell.greetingWindow().close();

@@ -5,6 +5,7 @@
 #include "core/platform/ShellFolders.h"
 #include "core/state/Edition.h"
 #include "core/state/ReadingState.h"
+#include "shell/app/BookCommands.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/web/WebViewAdapter.h"
@@ -75,7 +76,7 @@ void CopyToNotesTest::withoutADocumentTheReaderIsAskedToSelect()
     Shell shell(m_app, m_book->path()); // never shown: the page view holds no document
     QVERIFY(!shell.mainWindow().view().hasDocument());
     test::MessageBoxCatcher boxes;
-    shell.mainWindow().copySelectionToNotes();
+    shell.commands().copySelectionToNotes();
     QCOMPARE(boxes.texts(),
              QStringList{QStringLiteral("Анна, выделите текст, который Вы хотите скопировать")});
     QVERIFY(!shell.notesWindow().isVisible());
@@ -139,7 +140,7 @@ CopyToNotesTest::Seen CopyToNotesTest::copyAndLookAtTheNotes()
         notes.close(); // not by its button: nothing is saved
     });
     look.start();
-    m_shell->mainWindow().copySelectionToNotes(); // returns when the notes window has been closed
+    m_shell->commands().copySelectionToNotes(); // returns when the notes window has been closed
     return seen;
 }
 

@@ -7,6 +7,7 @@
 #include "core/package/Package.h"
 #include "core/package/PackageFormat.h"
 #include "core/state/Edition.h"
+#include "shell/app/BookCommands.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/windows/MainWindow.h"
@@ -46,7 +47,7 @@ struct RunningBook {
     // The main window's greeting command; whether the window came up.
     bool openGreeting()
     {
-        shell.mainWindow().openGreeting();
+        shell.commands().openGreeting();
         return QTest::qWaitForWindowExposed(&greeting());
     }
     QString workspaceFile(const QString& name) const { return shell.edition().workspace + u'/' + name; }
@@ -234,7 +235,7 @@ void GreetingWindowTest::reopeningFindsTheGreetingAsItWasLeft()
     QVERIFY(!w.isVisible());
     QVERIFY(QFile::remove(run.workspaceFile(QStringLiteral("Audiopr.mp3"))));
 
-    run.shell.mainWindow().openGreeting();
+    run.shell.commands().openGreeting();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(!QFile::exists(run.workspaceFile(QStringLiteral("Audiopr.mp3")))); // nothing unpacked again
     QCOMPARE(w.positionBar()->value(), 3000);
@@ -277,7 +278,7 @@ void GreetingWindowTest::missingGreetingShowsItsMessageEachTimeAndKeepsTheWorksp
         QVERIFY(before.contains(QStringLiteral("storage.kvq")));
         test::MessageBoxCatcher boxes;
         for (int attempt = 1; attempt <= 2; ++attempt) {
-            run.shell.mainWindow().openGreeting();
+            run.shell.commands().openGreeting();
             QTRY_COMPARE(boxes.texts().size(), attempt);
             QCOMPARE(boxes.texts().last(), message);
             QVERIFY(!run.greeting().isVisible());
@@ -285,7 +286,7 @@ void GreetingWindowTest::missingGreetingShowsItsMessageEachTimeAndKeepsTheWorksp
             QCOMPARE(QDir(workspace).entryList(QDir::Files), before);
         }
         // The rest of the book works on.
-        run.shell.mainWindow().setBookmark();
+        run.shell.commands().setBookmark();
         run.shell.mainWindow().close();
     }
     // The folder steps left the workspace so that the close phase could still empty and remove it.
@@ -314,7 +315,7 @@ void GreetingWindowTest::unknownKindShowsOnlyTextAndCloseButton()
     test::BookFixture book(copy.path());
     RunningBook run(m_app, book.path());
     QVERIFY(run.exposed);
-    run.shell.mainWindow().openGreeting();
+    run.shell.commands().openGreeting();
     GreetingWindow& w = run.greeting();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.size(), QSize(427, 249));
@@ -385,7 +386,7 @@ void GreetingWindowTest::videoBookWithoutAWholePlayerSaysSoAndReadsOn()
     RunningBook run(m_app, book.path());
     QVERIFY(run.exposed);
     test::MessageBoxCatcher boxes;
-    run.shell.mainWindow().openGreeting();
+    run.shell.commands().openGreeting();
     QTRY_COMPARE_WITH_TIMEOUT(boxes.texts().size(), 1, 15000);
     QCOMPARE(boxes.texts().first(),
              QStringLiteral("Не удалось открыть видео-приветствие «%1»: %2.")
@@ -393,7 +394,7 @@ void GreetingWindowTest::videoBookWithoutAWholePlayerSaysSoAndReadsOn()
     QVERIFY(!run.greeting().greetingPrepared());
     QVERIFY(!run.greeting().control().greetingPlaying());
     // The rest of the book works on.
-    run.shell.mainWindow().setBookmark();
+    run.shell.commands().setBookmark();
     run.shell.mainWindow().close();
 }
 
@@ -407,7 +408,7 @@ void GreetingWindowTest::videoWindowShowsAtOnceWithASignUntilTheFirstFrame()
     QVERIFY(run.exposed);
     test::MessageBoxCatcher boxes;
     GreetingWindow& w = run.greeting();
-    run.shell.mainWindow().openGreeting();
+    run.shell.commands().openGreeting();
     // Shown from the command itself, before any event has reached the player's page.
     QVERIFY(w.isVisible());
     QVERIFY(w.movieLoading());

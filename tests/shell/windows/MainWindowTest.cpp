@@ -10,6 +10,7 @@
 #include "shell/web/WebViewAdapter.h"
 #include "shell/widgets/SearchResultsModel.h"
 #include "shell/windows/NotesWindow.h"
+#include "shell/windows/WindowGroup.h"
 #include "support/BookFixture.h"
 #include "support/ReadOnlyFile.h"
 #include "support/ShellTestApplication.h"
@@ -386,16 +387,32 @@ void MainWindowTest::windowStateToggleAndBack()
 {
     MainWindow& form = m_shell->mainWindow();
     const QRect area = screenArea();
-    form.toggleWindowedMode();
-    QVERIFY(form.windowedMode());
+    m_shell->windows().toggleWindowedMode();
+    QVERIFY(m_shell->windows().windowedMode());
     QVERIFY(!(form.windowFlags() & Qt::FramelessWindowHint));
     QTRY_COMPARE(form.size(), QSize(area.width() - 50, area.height() - 50));
-    form.toggleWindowedMode();
-    QVERIFY(!form.windowedMode());
+    // The controls by the right edge follow it into the smaller window.
+    for (const char* name : {"closebut", "minbut", "logoimage"}) {
+        const QWidget* control = form.findChild<QWidget*>(QString::fromLatin1(name));
+        const QRect inWindow(control->mapTo(&form, QPoint(0, 0)), control->size());
+        QVERIFY2(form.rect().contains(inWindow), name);
+        QVERIFY2(inWindow.right() > form.width() - 120, name);
+    }
+    m_shell->windows().toggleWindowedMode();
+    QVERIFY(!m_shell->windows().windowedMode());
     QVERIFY(form.windowFlags() & Qt::FramelessWindowHint);
     QTRY_COMPARE(form.size(), area.size());
     // The toggle does not start the book again: the page shown stays.
     QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1"));
+
+    // The keyboard has the same toggle, from the page too.
+    for (const bool windowed : {true, false}) {
+        form.activateWindow();
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::activeWindow() == &form);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F11);
+        QTRY_COMPARE(m_shell->windows().windowedMode(), windowed);
+        QTRY_COMPARE(form.size(), windowed ? QSize(area.width() - 50, area.height() - 50) : area.size());
+    }
 }
 
 void MainWindowTest::screenshot()

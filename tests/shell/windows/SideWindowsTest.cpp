@@ -3,6 +3,7 @@
 // desktop handlers registered here), and saving a name.
 
 #include "core/notes/NotesFile.h"
+#include "core/notes/NotesRecovery.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/JpegDecoder.h"
 #include "core/state/Edition.h"
@@ -13,6 +14,7 @@
 #include "shell/windows/AuthorWindow.h"
 #include "shell/windows/NotesWindow.h"
 #include "shell/windows/ReaderNameDialog.h"
+#include "shell/windows/WindowGroup.h"
 #include "support/FileSizeLimit.h"
 #include "support/ReadOnlyFile.h"
 
@@ -172,6 +174,10 @@ private slots:
     void closingOtherwiseWritesNothingAndKeepsTheEdits();
     void notesCanAlwaysBeLeft_data();
     void notesCanAlwaysBeLeft();
+    void unsavedLinesAreKeptWhenTheRunEnds_data();
+    void unsavedLinesAreKeptWhenTheRunEnds();
+    void copyOfUnsavedLinesIsOfferedBack_data();
+    void copyOfUnsavedLinesIsOfferedBack();
     void addLineGoesAfterTheLastLine_data();
     void addLineGoesAfterTheLastLine();
     void memoLooksAsDesigned();
@@ -189,6 +195,7 @@ private slots:
     void nameDialogShowsTheCurrentName();
     void savingStoresTheTextAsTypedAndRestarts_data();
     void savingStoresTheTextAsTypedAndRestarts();
+    void crossAndEnterDoNotSave_data();
     void crossAndEnterDoNotSave();
     void nameThatCannotBeStoredIsReportedAndNothingChanges();
 
@@ -339,7 +346,7 @@ void SideWindowsTest::openedWindowIsDrawnBeforeItsOwnerDrawsAgain()
     owner.resize(400, 300);
     owner.show();
     QVERIFY(QTest::qWaitForWindowExposed(&owner));
-    m_author->setOwner(&owner);
+    WindowGroup group(owner, {m_author.get()});
     QStringList painted;
     struct PaintLog : QObject {
         PaintLog(QStringList& into, QString as) : log(into), name(std::move(as)) {}
@@ -533,6 +540,83 @@ void SideWindowsTest::closingOtherwiseWritesNothingAndKeepsTheEdits()
 
     m_memo->show();
     QCOMPARE(m_memo->lines(), QStringList({"одна", "другая"}));
+}
+
+void SideWindowsTest::unsavedLinesAreKeptWhenTheRunEnds_data()
+{
+    QTest::addColumn<bool>("fileRefuses"); // the notes file cannot be replaced (a folder stands there)
+    QTest::addColumn<bool>("waitForCopy"); // the typing stops long enough for a copy
+    QTest::newRow("saved to the notes file") << false << false;
+    QTest::newRow("saved after a copy was kept") << false << true;
+    QTest::newRow("notes file refuses: kept in the copy") << true << false;
+}
+
+// Ended without its reader, the book keeps what the open notes hold: saved as the close button saves,
+// else in the copy beside the notes file. A copy follows the typing by a few seconds all along.
+void SideWindowsTest::unsavedLinesAreKeptWhenTheRunEnds()
+{
+    QFETCH(bool, fileRefuses);
+    QFETCH(bool, waitForCopy);
+    const QString notes = m_dir.filePath("notes-end.txt");
+    const QString copy = NotesRecovery::pathFor(notes);
+    QFile::remove(copy);
+    writeBytes(notes, "одна\r\n");
+    m_store->setValue("ed-end/Memofile", notes);
+    m_memo->settleNotes(*m_readerState, "ed-end", m_dir.filePath("ed-end.txt"));
+    m_memo->show();
+    m_memo->addLine(QStringLiteral("набрана перед концом"));
+    const QStringList typed{QStringLiteral("одна"), QStringLiteral("набрана перед концом")};
+    if (waitForCopy)
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo::exists(copy), true, 4 * NotesWindow::RecoveryCopyDelayMs);
+    if (fileRefuses) {
+        QVERIFY(QFile::remove(notes));
+        QVERIFY(QDir().mkdir(notes));
+    }
+
+    m_memo->keepUnsavedLines();
+    if (fileRefuses) {
+        QVERIFY(QFileInfo(notes).isDir());
+        QCOMPARE(NotesFile::load(copy), typed);
+        QVERIFY(QDir().rmdir(notes));
+    } else {
+        QCOMPARE(NotesFile::load(notes), typed);
+        QVERIFY(!QFileInfo::exists(copy)); // nothing left to offer
+    }
+    QVERIFY(m_memo->isVisible());        // the run's end closes it, not this
+    QVERIFY(m_reporter.texts.isEmpty()); // nobody is there to read a message
+}
+
+void SideWindowsTest::copyOfUnsavedLinesIsOfferedBack_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("taken back") << QStringLiteral("Да") << QStringList{"одна", "из прошлого раза"};
+    QTest::newRow("refused") << QStringLiteral("Нет") << QStringList{"одна"};
+}
+
+void SideWindowsTest::copyOfUnsavedLinesIsOfferedBack()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, shown);
+    const QString notes = m_dir.filePath("notes-offered.txt");
+    writeBytes(notes, "одна\r\n");
+    NotesRecovery::keep(notes, {QStringLiteral("одна"), QStringLiteral("из прошлого раза")});
+    m_store->setValue("ed-offered/Memofile", notes);
+    m_memo->settleNotes(*m_readerState, "ed-offered", m_dir.filePath("ed-offered.txt"));
+    QCOMPARE(m_memo->lines(), QStringList{"одна"}); // the file's lines until the reader says
+
+    QuestionAnswerer answerer({answer});
+    m_memo->show();
+    QTRY_COMPARE(answerer.questions(), QStringList{NotesWindow::RecoveredQuestion});
+    QCOMPARE(m_memo->lines(), shown);
+    QVERIFY(!QFileInfo::exists(NotesRecovery::pathFor(notes)));
+    QCOMPARE(readBytes(notes), QByteArray("одна\r\n")); // saving stays the reader's to do
+
+    // Asked once: shown again, the window asks nothing.
+    m_memo->hide();
+    m_memo->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(answerer.questions().size(), 1);
 }
 
 void SideWindowsTest::notesCanAlwaysBeLeft_data()
@@ -838,8 +922,16 @@ void SideWindowsTest::savingStoresTheTextAsTypedAndRestarts()
     QVERIFY(!m_name->isVisible());
 }
 
+void SideWindowsTest::crossAndEnterDoNotSave_data()
+{
+    QTest::addColumn<bool>("byEscape"); // else the cross
+    QTest::newRow("cross") << false;
+    QTest::newRow("Escape, as in the other side windows") << true;
+}
+
 void SideWindowsTest::crossAndEnterDoNotSave()
 {
+    QFETCH(bool, byEscape);
     m_name->show();
     auto* edit = control<QLineEdit>(m_name.get(), "Edit1");
     edit->setText(QStringLiteral("Мария"));
@@ -848,7 +940,10 @@ void SideWindowsTest::crossAndEnterDoNotSave()
     QTest::keyClick(edit, Qt::Key_Enter);
     QVERIFY(m_name->isVisible());
 
-    QTest::mouseClick(control<QToolButton>(m_name.get(), "SpeedButton1"), Qt::LeftButton);
+    if (byEscape)
+        QTest::keyClick(edit, Qt::Key_Escape);
+    else
+        QTest::mouseClick(control<QToolButton>(m_name.get(), "SpeedButton1"), Qt::LeftButton);
     QVERIFY(!m_name->isVisible());
     QVERIFY(!QSettings(m_storeFile, QSettings::IniFormat).contains("Name/Value"));
     QCOMPARE(m_reading->readerName(), QStringLiteral("Анна"));

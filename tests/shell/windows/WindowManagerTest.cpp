@@ -5,6 +5,7 @@
 #include "core/package/EditionFiles.h"
 #include "core/state/Edition.h"
 #include "core/state/ReadingState.h"
+#include "shell/app/BookCommands.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/windows/AuthorWindow.h"
@@ -12,6 +13,7 @@
 #include "shell/windows/MainWindow.h"
 #include "shell/windows/NotesWindow.h"
 #include "shell/windows/ReaderNameDialog.h"
+#include "shell/windows/WindowGroup.h"
 #include "support/BookFixture.h"
 #include "support/ShellTestApplication.h"
 #include "support/XStacking.h"
@@ -164,8 +166,8 @@ void WindowManagerTest::cleanup()
 {
     for (Side which : {Side::Notes, Side::Author, Side::Name, Side::Greeting})
         side(which).hide();
-    if (main().windowedMode())
-        main().toggleWindowedMode();
+    if (m_shell->windows().windowedMode())
+        m_shell->windows().toggleWindowedMode();
     if (main().isMinimized())
         main().showFullScreen();
     main().activateWindow();
@@ -216,18 +218,18 @@ void WindowManagerTest::withOpen(Side which, const std::function<void(ToolWindow
     switch (which) {
     case Side::Notes:
         QTimer::singleShot(0, &window, check);
-        main().openNotes();
+        m_shell->commands().openNotes();
         break;
     case Side::Author:
         QTimer::singleShot(0, &window, check);
-        main().openAuthor();
+        m_shell->commands().openAuthor();
         break;
     case Side::Name:
         QTimer::singleShot(0, &window, check);
-        main().askReaderName();
+        m_shell->commands().askReaderName();
         break;
     case Side::Greeting:
-        main().openGreeting();
+        m_shell->commands().openGreeting();
         check();
         break;
     }
@@ -272,9 +274,9 @@ void WindowManagerTest::mainWindowIsFullScreenAbovePanels()
         withOpen(Side::Notes, [&](ToolWindow&) { coversTheScreen(); });
         break;
     case 3:
-        main().toggleWindowedMode();
+        m_shell->windows().toggleWindowedMode();
         QTRY_COMPARE_WITH_TIMEOUT(m_x.geometry(book()).width(), screenArea().width() - 50, limitMs);
-        main().toggleWindowedMode();
+        m_shell->windows().toggleWindowedMode();
         coversTheScreen();
         break;
     case 4: // the book has had the keyboard back in between, the greeting closed as the reader closes it
@@ -309,8 +311,8 @@ void WindowManagerTest::mainWindowIsFullScreenAbovePanels()
 void WindowManagerTest::windowStateToggleAndBack()
 {
     const QRect area = screenArea();
-    main().toggleWindowedMode();
-    QVERIFY(main().windowedMode());
+    m_shell->windows().toggleWindowedMode();
+    QVERIFY(m_shell->windows().windowedMode());
     QTRY_COMPARE_WITH_TIMEOUT(main().size(), QSize(area.width() - 50, area.height() - 50), limitMs);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.geometry(book()).size(), QSize(area.width() - 50, area.height() - 50),
                               limitMs);
@@ -321,8 +323,8 @@ void WindowManagerTest::windowStateToggleAndBack()
                                   limitMs);
     }
 
-    main().toggleWindowedMode();
-    QVERIFY(!main().windowedMode());
+    m_shell->windows().toggleWindowedMode();
+    QVERIFY(!m_shell->windows().windowedMode());
     QTRY_COMPARE_WITH_TIMEOUT(m_x.geometry(book()), area, limitMs);
     QTRY_COMPARE_WITH_TIMEOUT(main().geometry(), area, limitMs);
     if (m_x.windowManager()) {
@@ -482,7 +484,19 @@ void WindowManagerTest::bookMinimisesAndComesBackAsOne()
         QVERIFY(window.isVisible());
         if (window.isModal()) // the book still waits on it, and it has the keyboard to answer
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &window, limitMs);
+
+        // Closed after the round trip, as the reader closes it, it leaves no window that Qt still
+        // takes for modal, hidden, swallowing every click and key of the book. (The greeting, left
+        // for the book's own minimise button, is given the keyboard as a click on it would.)
+        if (!window.isModal())
+            window.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &window, limitMs);
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), limitMs);
     });
+    QCOMPARE(QGuiApplication::modalWindow(), nullptr);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    takesTheBooksKeys();
 }
 
 // --- moves ----------------------------------------------------------------------------------------

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace kvq {
+
+class WebViewAdapter;
+namespace platform {
+class PagePrinter;
+}
+
+// The shown page out of the book: on the default printer, or into a PDF file the reader names. A
+// failure is told in a message over `window`, with its reason in the log.
+class PageExport : public QObject {
+    Q_OBJECT
+public:
+    // `bookTitle` names a page that has no title of its own; it is read as it stands at each export
+    // (the show phase puts the reader's name into it).
+    PageExport(WebViewAdapter& view, QWidget& window, const QString& bookTitle, QObject* parent = nullptr);
+
+    QString pageTitle() const;
+    void print();
+    void saveAsPdf();
+
+private:
+    WebViewAdapter& m_view;
+    QWidget& m_window;
+    const QString& m_bookTitle;
+    platform::PagePrinter* m_printer;
+};
+
+} // namespace kvq
