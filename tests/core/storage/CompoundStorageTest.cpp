@@ -1,6 +1,7 @@
 #include "core/storage/CompoundStorage.h"
 
 #include "support/CompoundFileSupport.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,6 +7,7 @@
 #include "core/storage/CompoundStorage.h"
 #include "core/storage/StreamExtraction.h"
 #include "support/CompoundFileSupport.h"
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
 
 #include <QFile>

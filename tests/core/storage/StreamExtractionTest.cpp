@@ -1,8 +1,9 @@
 #include "core/storage/StreamExtraction.h"
 
-#include "support/CompoundFileSupport.h"
-#include "core/storage/CompoundStorage.h"
 #include "core/platform/Error.h"
+#include "core/storage/CompoundStorage.h"
+#include "support/CompoundFileSupport.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>

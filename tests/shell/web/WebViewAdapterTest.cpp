@@ -16,6 +16,7 @@
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/PageHitFinder.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "support/FileBytes.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -364,9 +365,7 @@ void WebViewAdapterTest::cleanup()
 // What the desktop's program was given since the test began, one address a line.
 QStringList WebViewAdapterTest::opened() const
 {
-    QFile log(m_openedLog);
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                         : QStringList();
+    return QString::fromUtf8(test::readFile(m_openedLog)).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void WebViewAdapterTest::startPageShowsNameAndEveryPicture()
