@@ -1,5 +1,6 @@
 #include "PageSwitch.h"
 
+#include "BenchStats.h"
 #include "core/package/Cp1251.h"
 #include "core/package/PackageWriter.h"
 #include "core/viewer/PageRenderer.h"
@@ -129,7 +130,7 @@ double clickNext(QWebEnginePage* page, int nextPage, const char* side)
     timer.start();
     page->runJavaScript(QStringLiteral("document.getElementById('next').click()"));
     loop.exec();
-    const double micros = double(timer.nsecsElapsed()) / 1000.0;
+    const double micros = bench::micros(timer);
     QObject::disconnect(connection);
     if (page->title() != expected) {
         std::fprintf(stderr, "%s: page %d did not load\n", side, nextPage);
@@ -150,12 +151,6 @@ bool waitLoaded(QWebEnginePage* page)
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
     loop.exec();
     return ok;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace kvq::bench

@@ -56,6 +56,5 @@ private:
 // own load event reports it; microseconds. Ends the program if the page does not load.
 double clickNext(QWebEnginePage* page, int nextPage, const char* side);
 bool waitLoaded(QWebEnginePage* page);
-double median(std::vector<double> values);
 
 } // namespace kvq::bench

@@ -3,6 +3,7 @@
 // the index stands. Reference, in the same run: one plain memmem over the same bytes for the same
 // word, as stored. Goal: the first search at most 1 s on the build machine.
 
+#include "BenchStats.h"
 #include "core/package/Cp1251.h"
 #include "core/package/Package.h"
 #include "core/package/PackageWriter.h"
@@ -76,17 +77,6 @@ QString writeBook(const QTemporaryDir& dir)
     return path;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double millis(const QElapsedTimer& t)
-{
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -117,7 +107,7 @@ int main(int argc, char** argv)
                 ++hits;
                 from = static_cast<const char*>(at) + stored.size();
             }
-            reference.push_back(millis(t));
+            reference.push_back(bench::millis(t));
             if (hits != Pages / 50)
                 std::fprintf(stderr, "reference found %zu\n", hits);
         }
@@ -125,16 +115,16 @@ int main(int argc, char** argv)
         QElapsedTimer t;
         t.start();
         const std::size_t found = search.find(query).size();
-        first.push_back(millis(t));
+        first.push_back(bench::millis(t));
         t.restart();
         const std::size_t foundAgain = search.find(query).size();
-        again.push_back(millis(t));
+        again.push_back(bench::millis(t));
         if (found != Pages / 50 || foundAgain != found)
             std::fprintf(stderr, "search found %zu and %zu pages\n", found, foundAgain);
     }
-    const double firstMs = median(first);
-    const double againMs = median(again);
-    const double referenceMs = median(reference);
+    const double firstMs = bench::median(first);
+    const double againMs = bench::median(again);
+    const double referenceMs = bench::median(reference);
     std::printf("first search (index built): %.0f ms (goal <= 1000 ms)\n", firstMs);
     std::printf("search on the index:        %.1f ms\n", againMs);
     std::printf("memmem over the book:       %.1f ms\n", referenceMs);

@@ -4,6 +4,7 @@
 // the edition's files with a 1 MB buffer, interleaved round by round, and prints the median ratio
 // (goal: at most 2.0). The checks alone are timed too.
 
+#include "BenchStats.h"
 #include "BuildRun.h"
 #include "EditionChecker.h"
 #include "EditionFolder.h"
@@ -20,7 +21,11 @@
 #include <cstdio>
 #include <vector>
 
+namespace bench = kvq::bench;
+
 namespace {
+
+constexpr const char* StepFailed = "a timed step failed";
 
 constexpr int Pages = 2000;
 constexpr int Pictures = 1000;
@@ -108,23 +113,6 @@ bool copyFiles(const QString& from, const QString& to)
     return true;
 }
 
-template <typename F> double millis(F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    if (!f()) {
-        std::fprintf(stderr, "a timed step failed\n");
-        std::exit(1);
-    }
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,21 +147,24 @@ int main(int argc, char** argv)
     std::vector<double> ratio;
     for (int round = 0; round < Rounds; ++round) {
         const QString target = dir.filePath(QStringLiteral("copy"));
-        copy.push_back(millis([&] { return copyFiles(edition, target); }));
+        copy.push_back(bench::millisOf([&] { return copyFiles(edition, target); }, StepFailed));
         QDir(target).removeRecursively();
-        build.push_back(millis([&] { return kvq::builder::buildEdition(request, console).written; }));
+        build.push_back(bench::millisOf([&] { return kvq::builder::buildEdition(request, console).written; },
+                                        StepFailed));
         QFile::remove(request.bookPath);
-        check.push_back(millis([&] {
-            const auto folder = kvq::builder::EditionFolder::scan(edition);
-            return kvq::builder::EditionChecker(folder).check().isEmpty();
-        }));
+        check.push_back(bench::millisOf(
+            [&] {
+                const auto folder = kvq::builder::EditionFolder::scan(edition);
+                return kvq::builder::EditionChecker(folder).check().isEmpty();
+            },
+            StepFailed));
         ratio.push_back(build.back() / copy.back());
     }
     std::printf("edition: %d pages, %d pictures, %.0f MB; shell %.0f MB\n", Pages, Pictures,
                 double(bytes) / 1e6, double(QFileInfo(shell).size()) / 1e6);
     std::printf("copy of its files %.0f ms, build %.0f ms (checks %.0f ms), build / copy %.2f (goal <= 2.0), "
                 "build speed %.0f MB/s\n",
-                median(copy), median(build), median(check), median(ratio),
-                double(bytes) / 1e3 / median(build));
+                bench::median(copy), bench::median(build), bench::median(check), bench::median(ratio),
+                double(bytes) / 1e3 / bench::median(build));
     return 0;
 }

@@ -12,6 +12,7 @@
 // Also prints, for the cold reference, where the time goes inside the page. Run it under
 // tests/run-isolated --display (a fresh HOME: the book's reader settings are its own).
 
+#include "BenchStats.h"
 #include "BookBuilder.h"
 #include "EditionFolder.h"
 #include "core/platform/ShellFolders.h"
@@ -107,14 +108,6 @@ bool onScreen(const QWidget* w)
     return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // With KVQ_BENCH_EVENTS set, what the book's process does between the click and the window, in ms
 // since the click: each window-system and painting event as it is delivered, and each render of a
 // view drawn through Qt Quick (the page views). The click's moment is printed on the monotonic
@@ -148,7 +141,7 @@ protected:
         if (!m_on || !(traced.contains(event->type()) || render))
             return false;
         const QObject* parent = watched->parent();
-        qInfo("%8.2f %-18s %s %s in %s", m_clock.nsecsElapsed() / 1e6,
+        qInfo("%8.2f %-18s %s %s in %s", bench::millis(m_clock),
               render ? "render" : QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type()),
               watched->metaObject()->className(), qPrintable(watched->objectName()),
               parent ? qPrintable(parent->objectName()) : "-");
@@ -198,7 +191,7 @@ private:
                 const uint8_t* bgrx = xcb_get_image_data(image);
                 if (std::abs(bgrx[2] - colour.red()) <= 2 && std::abs(bgrx[1] - colour.green()) <= 2 &&
                     std::abs(bgrx[0] - colour.blue()) <= 2) {
-                    m_seenAt = since.nsecsElapsed() / 1e6;
+                    m_seenAt = bench::millis(since);
                     std::free(image);
                     break;
                 }
@@ -300,9 +293,9 @@ void referenceCold(const ReferencePage& files, Figures& figures, QString& phases
     });
     r.page->load(files.url());
     waitFor([&] { return onScreen(&r.view); });
-    figures.window.push_back(clock.nsecsElapsed() / 1e6);
+    figures.window.push_back(bench::millis(clock));
     const bool shown = waitFor([&] { return showsTheMovie(&r.view); });
-    figures.frame.push_back(shown ? clock.nsecsElapsed() / 1e6 : GiveUpMs);
+    figures.frame.push_back(shown ? bench::millis(clock) : GiveUpMs);
     const QVariantMap marks = runScript(r.page, QStringLiteral("marks")).toMap();
     const auto at = [&](const char* mark) {
         return QString::number(marks.value(QString::fromLatin1(mark)).toDouble() - startedAt, 'f', 0);
@@ -324,7 +317,7 @@ void referenceWarm(ReferenceView& r, const ReferencePage& files, Figures& figure
     r.page->runJavaScript(QStringLiteral("kvq.load('%1')").arg(files.movie()));
     figures.window.push_back(0);
     const bool shown = waitFor([&] { return showsTheMovie(&r.view); });
-    figures.frame.push_back(shown ? clock.nsecsElapsed() / 1e6 : GiveUpMs);
+    figures.frame.push_back(shown ? bench::millis(clock) : GiveUpMs);
 }
 
 // Starts the book, waits for its start page, optionally until its player is loaded ahead, clicks the
@@ -365,16 +358,16 @@ bool bookRound(ShellApplication& app, const QString& book, bool warm, Figures& f
                             strip->palette().color(QPalette::Window), clock);
     const WId firstWindow = greeting.internalWinId();
     if (trace)
-        qInfo("%8.2f click handled", clock.nsecsElapsed() / 1e6);
+        qInfo("%8.2f click handled", bench::millis(clock));
     waitFor([&] { return window.seenAt() >= 0; });
     figures.window.push_back(window.seenAt() >= 0 ? window.seenAt() : GiveUpMs);
     if (trace) {
-        qInfo("%8.2f window on the screen (read at %.2f)", window.seenAt(), clock.nsecsElapsed() / 1e6);
+        qInfo("%8.2f window on the screen (read at %.2f)", window.seenAt(), bench::millis(clock));
         spin(100);
         trace->stop();
     }
     const bool shown = waitFor([&] { return showsTheMovie(greeting.videoView()); });
-    figures.frame.push_back(shown ? clock.nsecsElapsed() / 1e6 : GiveUpMs);
+    figures.frame.push_back(shown ? bench::millis(clock) : GiveUpMs);
     // A window made anew (for a new kind of drawing surface) leaves the screen and comes back.
     if (trace && greeting.internalWinId() != firstWindow)
         qInfo("the greeting's window was made anew before its first frame");
@@ -385,11 +378,12 @@ bool bookRound(ShellApplication& app, const QString& book, bool warm, Figures& f
 
 void report(const char* what, const Figures& book, const Figures& reference)
 {
-    const double frame = median(book.frame);
-    const double referenceFrame = median(reference.frame);
+    const double frame = bench::median(book.frame);
+    const double referenceFrame = bench::median(reference.frame);
     std::printf(
         "%-5s click to window %7.1f ms   click to first frame %7.1f ms   reference %7.1f ms   ratio %.2f\n",
-        what, median(book.window), frame, referenceFrame, referenceFrame > 0 ? frame / referenceFrame : 0.0);
+        what, bench::median(book.window), frame, referenceFrame,
+        referenceFrame > 0 ? frame / referenceFrame : 0.0);
     std::printf("      book windows:");
     for (double v : book.window)
         std::printf(" %.0f", v);

@@ -5,6 +5,7 @@
 //          the same calls made to the Flash player's element directly in its page.
 // Prints the medians and their ratios (goal: at most 1.2). Run it under xvfb-run.
 
+#include "BenchStats.h"
 #include "BookBuilder.h"
 #include "core/package/Package.h"
 #include "core/package/PackageStream.h"
@@ -52,13 +53,7 @@ double measure(const std::function<void()>& start, const std::function<bool()>& 
             return GiveUpMs;
         spin(1);
     }
-    return clock.nsecsElapsed() / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return bench::millis(clock);
 }
 
 QVariant runScript(QWebEnginePage* page, const QString& script)
@@ -75,8 +70,8 @@ QVariant runScript(QWebEnginePage* page, const QString& script)
 
 void report(const char* what, const std::vector<double>& ours, const std::vector<double>& reference)
 {
-    const double a = median(ours);
-    const double b = median(reference);
+    const double a = bench::median(ours);
+    const double b = bench::median(reference);
     std::printf("%-6s shell %8.1f ms   reference %8.1f ms   ratio %.2f\n", what, a, b, b > 0 ? a / b : 0.0);
 }
 

@@ -2,6 +2,7 @@
 // and the directory, never the entries. Builds a 1 MB and a 100 MB book with the same entries,
 // opens each and looks up every entry, and prints the ratio of the medians (goal: at most 1.05).
 
+#include "BenchStats.h"
 #include "core/package/Package.h"
 #include "core/package/PackageWriter.h"
 
@@ -46,12 +47,11 @@ double medianMicros(const QString& path, int runs)
         for (int i = 0; i < Entries; ++i)
             found += package.find(ResourceType::number(RT_HTML),
                                   QStringLiteral("im%1").arg(i, 3, 10, QLatin1Char('0'))) != nullptr;
-        times.push_back(double(t.nsecsElapsed()) / 1000.0);
+        times.push_back(bench::micros(t));
     }
     if (found != std::size_t(Entries) * std::size_t(runs))
         std::fprintf(stderr, "lookups failed\n");
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::median(std::move(times));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // 10 KB, 100 KB and 1 MB per KB, which should stay flat as pages grow, and the 100 KB page's render
 // time over the page switch (goal: at most 0.02). Needs a display: run it under xvfb-run.
 
+#include "BenchStats.h"
 #include "PageSwitch.h"
 #include "core/package/Cp1251.h"
 #include "core/package/Package.h"

@@ -3,6 +3,7 @@
 // served by the res scheme) against a bare QWebEngineView following the same link between the same
 // pages kept as files. Prints the medians and their ratio (goal: at most 1.0). Run it under xvfb-run.
 
+#include "BenchStats.h"
 #include "PageSwitch.h"
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"

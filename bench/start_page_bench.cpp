@@ -7,6 +7,7 @@
 //   start_page_bench run BOOK DIR [PAIRS] time PAIRS pairs (default 20), interleaved, and print the
 //                                         medians of the per-pair ratios
 
+#include "BenchStats.h"
 #include "core/package/Package.h"
 #include "core/package/Resources.h"
 #include "core/viewer/PageRenderer.h"
@@ -178,13 +179,6 @@ std::optional<Start> timeStart(const std::vector<std::string>& command)
     return Start{double(*shown - started) / 1e6, double(*complete - started) / 1e6, usage.ru_maxrss};
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 int run(const char* self, const QString& book, const QString& dirPath, int pairs)
 {
     const std::vector<std::string> bookCommand{QFileInfo(book).absoluteFilePath().toStdString()};
@@ -219,13 +213,13 @@ int run(const char* self, const QString& book, const QString& dirPath, int pairs
     }
     std::printf("medians over %d pairs (book / bare view):\n", pairs);
     std::printf("  first window   %6.0f / %6.0f ms, ratio %.2f (per-pair ratios %.2f to %.2f)\n",
-                median(bookWindow), median(bareWindow), median(window),
+                bench::meanMedian(bookWindow), bench::meanMedian(bareWindow), bench::meanMedian(window),
                 *std::min_element(window.begin(), window.end()),
                 *std::max_element(window.begin(), window.end()));
     std::printf("  page complete  %6.0f / %6.0f ms, ratio %.2f (per-pair ratios %.2f to %.2f)\n",
-                median(bookPage), median(barePage), median(page), *std::min_element(page.begin(), page.end()),
-                *std::max_element(page.begin(), page.end()));
-    std::printf("  peak memory of the main process, ratio %.2f\n", median(memory));
+                bench::meanMedian(bookPage), bench::meanMedian(barePage), bench::meanMedian(page),
+                *std::min_element(page.begin(), page.end()), *std::max_element(page.begin(), page.end()));
+    std::printf("  peak memory of the main process, ratio %.2f\n", bench::meanMedian(memory));
     return 0;
 }
 

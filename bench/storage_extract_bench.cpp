@@ -3,6 +3,7 @@
 // extractStream against a read/write copy with the same 1 MB buffer, interleaved, and prints the
 // ratio of the medians (goal: at most 1.5).
 
+#include "BenchStats.h"
 #include "core/storage/StreamExtraction.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,8 @@
 #include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 #include <vector>
+
+namespace bench = kvq::bench;
 
 namespace {
 
@@ -71,23 +74,6 @@ bool plainCopy(const QString& from, const QString& to)
     }
 }
 
-template <typename F> double millis(F&& f)
-{
-    QElapsedTimer t;
-    t.start();
-    if (!f()) {
-        std::fprintf(stderr, "copy failed\n");
-        std::exit(1);
-    }
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main()
@@ -107,12 +93,13 @@ int main()
     std::vector<double> extract;
     std::vector<double> copy;
     for (int round = 0; round < Rounds; ++round) {
-        extract.push_back(
-            millis([&] { return kvq::extractStream(storage, QStringLiteral("Videopr.swf"), target); }));
-        copy.push_back(millis([&] { return plainCopy(plain, target); }));
+        extract.push_back(bench::millisOf(
+            [&] { return kvq::extractStream(storage, QStringLiteral("Videopr.swf"), target); },
+            "copy failed"));
+        copy.push_back(bench::millisOf([&] { return plainCopy(plain, target); }, "copy failed"));
     }
-    const double e = median(extract);
-    const double c = median(copy);
+    const double e = bench::median(extract);
+    const double c = bench::median(copy);
     std::printf("50 MB stream: extractStream %.1f ms, plain copy %.1f ms, ratio %.2f (goal <= 1.5)\n", e, c,
                 e / c);
     return 0;

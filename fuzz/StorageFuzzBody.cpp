@@ -77,7 +77,7 @@ bool storageOneInput(QByteArrayView data)
     bool ok = true;
     QStringList rootStreams;
     {
-        CompoundStorage storage(path, StorageMode::OpenExclusive);
+        CompoundStorage storage(path);
         Walk w{storage};
         walk(w, storage.stg(), QString(), 0);
         ok = w.ok;

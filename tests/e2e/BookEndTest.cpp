@@ -7,6 +7,7 @@
 #include "BookBuilder.h"
 #include "EditionFolder.h"
 #include "support/BookFixture.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -162,8 +163,7 @@ void askWindowToClose(quint32 window)
 
 QByteArray procFile(qint64 pid, const char* name)
 {
-    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1StringView(name)));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return kvq::test::readFile(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1StringView(name)));
 }
 
 QList<qint64> allProcesses()

@@ -63,14 +63,6 @@ void writeCompoundFile(const QString& path, const std::vector<CompoundElement>& 
     g_object_unref(sink);
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);

@@ -19,7 +19,6 @@ struct CompoundElement {
 // Writes with the container library's own writer; fails the calling test on error.
 void writeCompoundFile(const QString& path, const std::vector<CompoundElement>& elements);
 
-QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 
 // Bytes of a recognisable pattern, different for each seed.

@@ -154,12 +154,12 @@ StorageNode::StorageNode(QString name, GsfInfileRef stg) : m_name(std::move(name
 
 StorageNode::~StorageNode() = default;
 
-CompoundStorage::CompoundStorage(const QString& path, quint32 mode) : StorageNode(path, nullptr)
+CompoundStorage::CompoundStorage(const QString& path, StorageOpening opening) : StorageNode(path, nullptr)
 {
     initialiseStorageLibrary();
-    const bool create = mode == StorageMode::CreateExclusive;
-    const auto kind = (mode & StorageMode::STGM_SHARE_EXCLUSIVE) ? platform::FileLock::Kind::Exclusive
-                                                                 : platform::FileLock::Kind::Shared;
+    const bool create = opening == StorageOpening::CreateExclusive;
+    const auto kind = opening == StorageOpening::Shared ? platform::FileLock::Kind::Shared
+                                                        : platform::FileLock::Kind::Exclusive;
     m_lock = platform::FileLock::tryLock(path, kind,
                                          create ? platform::FileLock::Open::CreateIfMissing
                                                 : platform::FileLock::Open::ExistingOnly);

@@ -15,16 +15,15 @@ typedef struct _GsfInfile GsfInfile;
 
 namespace kvq {
 
-// Access modes, with the bit values the book's callers have always passed.
-namespace StorageMode {
-inline constexpr quint32 STGM_READWRITE = 0x00000002;
-inline constexpr quint32 STGM_SHARE_EXCLUSIVE = 0x00000010;
-inline constexpr quint32 STGM_CREATE = 0x00001000;
-// What every reader of the book passes: one opener at a time.
-inline constexpr quint32 OpenExclusive = STGM_SHARE_EXCLUSIVE | STGM_READWRITE; // 0x12
-// Creates a new, empty compound file (or empties an existing one), then holds it like OpenExclusive.
-inline constexpr quint32 CreateExclusive = STGM_CREATE | OpenExclusive; // 0x1012
-} // namespace StorageMode
+// How a storage takes its file. Every reader of the book opens an existing file and holds it alone.
+enum class StorageOpening {
+    // An existing file, one opener at a time.
+    Exclusive,
+    // An existing file, beside other shared openers but not beside an exclusive one.
+    Shared,
+    // A new, empty compound file (or an existing one emptied), then held like Exclusive.
+    CreateExclusive,
+};
 
 // Initialises the container library for this process. Opening a storage does it too; calling it
 // again does nothing.
@@ -78,10 +77,10 @@ class StorageStream;
 // second CompoundStorage on the same file, in this process or another, opens nothing and so finds no
 // streams. A file that is missing, locked, not a compound file or damaged past what the container
 // library can safely read is not an error here either: it shows as streams that cannot be found.
-// The wrapper only reads; the write bit of the mode is accepted and has no effect.
+// The wrapper only reads.
 class CompoundStorage final : public StorageNode {
 public:
-    CompoundStorage(const QString& path, quint32 mode);
+    explicit CompoundStorage(const QString& path, StorageOpening opening = StorageOpening::Exclusive);
     ~CompoundStorage() override;
 
     // Finds the stream that a backslash-separated path names, matching every component without

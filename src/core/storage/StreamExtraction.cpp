@@ -66,7 +66,7 @@ void copyStream(StorageStream& stream, const QString& streamName, const QString&
 
 bool extractStream(const QString& storagePath, const QString& streamName, const QString& targetPath)
 {
-    CompoundStorage storage(storagePath, StorageMode::OpenExclusive);
+    CompoundStorage storage(storagePath);
     std::unique_ptr<StorageStream> stream = storage.openFile(streamName);
     if (!stream) {
         // Not a warning by itself: a book lacks the streams its settings do not announce. A storage

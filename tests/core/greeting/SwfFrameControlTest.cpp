@@ -2,7 +2,8 @@
 
 #include "core/greeting/SwfFrameControl.h"
 
-#include <QFile>
+#include "support/FileBytes.h"
+
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -10,16 +11,10 @@ using namespace kvq;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // A movie made by scripts/make-greeting-swf --no-frame-control: 24 frames, ActionScript 2, SWF 8.
 QByteArray uncontrolled()
 {
-    return readFile(QStringLiteral(KVQ_TESTS_DIR "/core/greeting/uncontrolled.swf"));
+    return test::readFile(QStringLiteral(KVQ_TESTS_DIR "/core/greeting/uncontrolled.swf"));
 }
 
 QByteArray withVersion(QByteArray movie, char version)
@@ -91,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Unchanged{"version7", withVersion(uncontrolled(), 7)},
         Unchanged{"actionScript3", actionScript3(uncontrolled())},
-        Unchanged{"hasCallbacks", readFile(QStringLiteral(KVQ_EDITIONS_DIR "/video/Videopr.swf"))},
+        Unchanged{"hasCallbacks", test::readFile(QStringLiteral(KVQ_EDITIONS_DIR "/video/Videopr.swf"))},
         Unchanged{"cutInTheFirstTag", uncontrolled().left(30)},
         Unchanged{"damagedCompression", compressed(uncontrolled()).left(40) + QByteArray(20, '\x55')},
         Unchanged{"compressedClaimingFourGigabytes",

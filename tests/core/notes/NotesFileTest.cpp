@@ -7,6 +7,7 @@
 #include "core/package/Cp1251.h"
 #include "core/platform/Error.h"
 #include "core/state/ReaderState.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/ReadOnlyFile.h"
 #include "support/SmallDisk.h"
@@ -23,12 +24,7 @@
 namespace {
 
 using kvq::NotesFile;
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using kvq::test::readFile;
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -90,10 +86,10 @@ TEST_P(NotesStep, SettlesPathAndLinesAndLeavesExistingFilesAlone)
     const bool registeredFilePresent =
         c.registered == Registered::OtherPath ? c.otherFile.has_value() : c.defaultFile.has_value();
     EXPECT_EQ(QFileInfo::exists(defaultPath), c.defaultFile.has_value() || !registeredFilePresent);
-    EXPECT_EQ(readBytes(defaultPath), c.defaultFile.value_or(QByteArray()));
+    EXPECT_EQ(readFile(defaultPath), c.defaultFile.value_or(QByteArray()));
     EXPECT_EQ(QFileInfo::exists(otherPath), c.otherFile.has_value());
     if (c.otherFile) {
-        EXPECT_EQ(readBytes(otherPath), *c.otherFile);
+        EXPECT_EQ(readFile(otherPath), *c.otherFile);
     }
 }
 
@@ -138,8 +134,8 @@ TEST_F(NotesFolder, RegisteredFileMissingFirstSaveGoesToTheRegisteredPath)
 
     NotesFile::save(settled.path, {"новая заметка"});
 
-    EXPECT_EQ(readBytes(otherPath), QByteArray("новая заметка\r\n"));
-    EXPECT_EQ(readBytes(defaultPath), QByteArray()) << "the default file stays empty";
+    EXPECT_EQ(readFile(otherPath), QByteArray("новая заметка\r\n"));
+    EXPECT_EQ(readFile(defaultPath), QByteArray()) << "the default file stays empty";
 }
 
 TEST_F(NotesFolder, StepThatCannotCreateTheFileRaisesTheError)
@@ -286,7 +282,7 @@ TEST_F(NotesFolder, SaveReplacesTheWholeContent)
 {
     writeBytes(otherPath, QByteArray(4000, 'x') + "\r\n");
     NotesFile::save(otherPath, {"коротко"});
-    EXPECT_EQ(readBytes(otherPath), QByteArray("коротко\r\n"));
+    EXPECT_EQ(readFile(otherPath), QByteArray("коротко\r\n"));
     EXPECT_EQ(NotesFile::load(otherPath), QStringList{"коротко"});
 }
 
@@ -304,7 +300,7 @@ TEST_F(NotesFolder, FailedSaveKeepsTheOldFileWholeAndSaysWhere)
             EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(otherPath))) << e.text().toStdString();
         }
     }
-    EXPECT_EQ(readBytes(otherPath), oldNotes);
+    EXPECT_EQ(readFile(otherPath), oldNotes);
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     left.removeAll("Kavquill.conf");
     EXPECT_EQ(left, QStringList({"Мои заметки.txt"})) << "no half-written file is left beside the notes";
@@ -370,7 +366,7 @@ protected:
             outcome.message = e.text();
         }
         if (QFileInfo(path).isFile())
-            outcome.content = readBytes(path);
+            outcome.content = readFile(path);
         outcome.folder =
             QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         return outcome;
@@ -473,7 +469,7 @@ TEST_F(NotesFolder, SaveKeepsTheFilesPermissions)
     const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
     ASSERT_TRUE(QFile::setPermissions(otherPath, own));
     NotesFile::save(otherPath, {"новая"});
-    EXPECT_EQ(readBytes(otherPath), QByteArray("новая\r\n"));
+    EXPECT_EQ(readFile(otherPath), QByteArray("новая\r\n"));
     EXPECT_EQ(QFile::permissions(otherPath) & ~(QFile::ReadUser | QFile::WriteUser), own);
 }
 
@@ -484,7 +480,7 @@ TEST_F(NotesFolder, SaveThroughALinkWritesTheLinkedFile)
     ASSERT_TRUE(QFile::link(target, otherPath));
     NotesFile::save(otherPath, {"через ссылку"});
     EXPECT_TRUE(QFileInfo(otherPath).isSymLink()) << "the reader's link stays a link";
-    EXPECT_EQ(readBytes(target), QByteArray("через ссылку\r\n"));
+    EXPECT_EQ(readFile(target), QByteArray("через ссылку\r\n"));
 }
 
 } // namespace

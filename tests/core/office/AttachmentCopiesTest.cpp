@@ -4,6 +4,7 @@
 #include "core/office/AttachmentCopies.h"
 
 #include "core/platform/Error.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 namespace {
 
 using kvq::AttachmentCopies;
+using kvq::test::readFile;
 
 const QString Title = QStringLiteral("Чайная книжка — читатель: Анна");
 const QString SafeTitle = QStringLiteral("Чайная книжка — читатель_ Анна");
@@ -28,11 +30,6 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(content);
-    }
-    static QByteArray read(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     QString folder() const { return data.path() + QStringLiteral("/attachments/kvq-sample"); }
     QString place(const QString& title = Title) const { return copies.place(source, "kvq-sample", title); }
@@ -60,9 +57,9 @@ TEST_P(ExistingCopies, ANewCopyNeverOverwritesAndAnIdenticalOneIsReused)
     const QString copy = place();
 
     EXPECT_EQ(copy, folder() + u'/' + GetParam().expected);
-    EXPECT_EQ(read(copy), Document);
+    EXPECT_EQ(readFile(copy), Document);
     for (const auto& [name, content] : GetParam().files)
-        EXPECT_EQ(read(folder() + u'/' + name), content) << name.toStdString();
+        EXPECT_EQ(readFile(folder() + u'/' + name), content) << name.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,7 +105,7 @@ TEST_F(AttachmentCopiesTest, CopiesOfEachEditionStayInItsOwnFolder)
     EXPECT_EQ(QDir::cleanPath(copy), copy);
     EXPECT_EQ(copy.mid(attachments.size()).count(u'/'), 1) << copy.toStdString();
     EXPECT_EQ(QDir(attachments).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
-    EXPECT_EQ(read(copy), Document);
+    EXPECT_EQ(readFile(copy), Document);
 }
 
 TEST_F(AttachmentCopiesTest, TitleWithNothingLeftTakesTheAttachmentsName)
@@ -139,7 +136,7 @@ TEST_F(AttachmentCopiesTest, FolderThatCannotBeMadeIsReported)
         EXPECT_TRUE(error.text().startsWith(QStringLiteral("Не удалось сохранить копию вложения")))
             << error.what();
     }
-    EXPECT_EQ(read(data.path() + QStringLiteral("/attachments")), "a file where the folder should be");
+    EXPECT_EQ(readFile(data.path() + QStringLiteral("/attachments")), "a file where the folder should be");
 }
 
 struct Name {

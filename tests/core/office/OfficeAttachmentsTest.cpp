@@ -10,9 +10,11 @@
 #include "core/state/Edition.h"
 #include "core/state/ReadingState.h"
 #include "support/DesktopHandlers.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -83,9 +85,9 @@ DesktopHandlers& desktop()
 
 QByteArray editionBytes(const char* file)
 {
-    QFile f(QStringLiteral(KVQ_EDITIONS_DIR "/sample/") + QLatin1String(file));
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file;
-    return f.readAll();
+    const QString path = QStringLiteral(KVQ_EDITIONS_DIR "/sample/") + QLatin1String(file);
+    EXPECT_TRUE(QFileInfo::exists(path)) << file;
+    return kvq::test::readFile(path);
 }
 
 class OfficeAttachmentsTest : public testing::TestWithParam<Attachment> {

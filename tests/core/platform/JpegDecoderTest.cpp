@@ -1,9 +1,9 @@
 #include "core/platform/JpegDecoder.h"
 
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +14,7 @@ namespace {
 
 QByteArray readEditionFile(const char* name)
 {
-    QFile f(QStringLiteral(KVQ_EDITIONS_DIR "/sample/") + QString::fromLatin1(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return kvq::test::readFile(QStringLiteral(KVQ_EDITIONS_DIR "/sample/") + QString::fromLatin1(name));
 }
 
 TEST(JpegDecoder, DecodesARealPhotoAtItsSize)

@@ -1,6 +1,7 @@
 #include "core/platform/Mp3Probe.h"
 
 #include "core/platform/Error.h"
+#include "support/FileBytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,8 +12,7 @@ namespace {
 
 QByteArray sampleRecording()
 {
-    QFile f(QStringLiteral(KVQ_EDITIONS_DIR "/sample/Audiopr.mp3"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return kvq::test::readFile(QStringLiteral(KVQ_EDITIONS_DIR "/sample/Audiopr.mp3"));
 }
 
 QByteArray littleEndian32(quint32 v)

@@ -1,5 +1,7 @@
 #include "core/platform/ProcessLauncher.h"
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,10 +32,7 @@ QStringList waitForList(const QString& path)
 {
     for (int i = 0; i < 500 && !QFile::exists(path); ++i)
         QThread::msleep(10);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromLatin1(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    return QString::fromLatin1(kvq::test::readFile(path)).split(u'\n', Qt::SkipEmptyParts);
 }
 
 // A book that starts itself again hands none of its files (the web engine's sockets above all) to

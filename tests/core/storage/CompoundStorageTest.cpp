@@ -1,6 +1,7 @@
 #include "core/storage/CompoundStorage.h"
 
 #include "support/CompoundFileSupport.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -120,7 +121,7 @@ class OpenFileTest : public StorageFixture, public testing::WithParamInterface<O
 TEST_P(OpenFileTest, FindsTheStreamAndHoldsItsFolders)
 {
     const OpenCase& c = GetParam();
-    CompoundStorage storage(m_path, StorageMode::OpenExclusive);
+    CompoundStorage storage(m_path);
     ASSERT_NE(storage.stg(), nullptr);
     std::unique_ptr<StorageStream> file = storage.openFile(c.path);
     if (!c.content) {
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StorageFixture, OpenFoldersHandsBackTheInnermostOrNothing)
 {
-    CompoundStorage storage(m_path, StorageMode::OpenExclusive);
+    CompoundStorage storage(m_path);
     const StoragePath path{u"outer"_s, u"INNER"_s, u"deep.bin"_s};
     std::unique_ptr<StorageFolder> deepest;
 
@@ -204,7 +205,7 @@ TEST_F(StorageFixture, OpenFoldersHandsBackTheInnermostOrNothing)
 
 TEST_F(StorageFixture, FindElementReportsNameTypeAndSize)
 {
-    CompoundStorage storage(m_path, StorageMode::OpenExclusive);
+    CompoundStorage storage(m_path);
     StorageElementStat stat;
     ASSERT_TRUE(findElement(storage.stg(), u"OUTER"_s, &stat));
     EXPECT_EQ(stat.name, u"Outer"_s);
@@ -222,7 +223,7 @@ TEST_F(StorageFixture, FindElementReportsNameTypeAndSize)
 
 TEST_F(StorageFixture, OpenSubStorageMayWriteOverTheStorageItWalksFrom)
 {
-    CompoundStorage storage(m_path, StorageMode::OpenExclusive);
+    CompoundStorage storage(m_path);
     GsfInfileRef current;
     ASSERT_TRUE(openSubStorage(u"outer"_s, storage.stg(), current));
     ASSERT_TRUE(openSubStorage(u"inner"_s, current.get(), current)); // the walk's own pattern
@@ -235,7 +236,7 @@ TEST_F(StorageFixture, OpenSubStorageMayWriteOverTheStorageItWalksFrom)
 
 TEST_F(StorageFixture, StreamIsASeekableReadOnlyDevice)
 {
-    CompoundStorage storage(m_path, StorageMode::OpenExclusive);
+    CompoundStorage storage(m_path);
     std::unique_ptr<StorageStream> file = storage.openFile(u"Outer\\Inner\\deep.bin"_s);
     ASSERT_NE(file, nullptr);
     EXPECT_FALSE(file->isSequential());
@@ -256,7 +257,7 @@ TEST_F(StorageFixture, StreamIsASeekableReadOnlyDevice)
 
 TEST_F(StorageFixture, EnumeratesElementsOfAFolder)
 {
-    CompoundStorage storage(m_path, StorageMode::OpenExclusive);
+    CompoundStorage storage(m_path);
     GsfInfileRef outer;
     ASSERT_TRUE(openSubStorage(u"Outer"_s, storage.stg(), outer));
     std::vector<StorageElementStat> elements = listElements(outer.get());
@@ -279,7 +280,7 @@ TEST(StorageOpenTest, MissingFileDirectoryOrPipeLacksEveryStream)
     const QString pipe = dir.filePath(u"pipe.kvq"_s);
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0); // opening it must not block
     for (const QString& path : {dir.filePath(u"missing.kvq"_s), dir.path(), pipe, QString()}) {
-        CompoundStorage storage(path, StorageMode::OpenExclusive);
+        CompoundStorage storage(path);
         EXPECT_EQ(storage.stg(), nullptr) << path.toStdString();
         EXPECT_EQ(storage.name(), path);
         EXPECT_EQ(storage.openFile(u"settings.ini"_s), nullptr);
@@ -292,14 +293,14 @@ TEST(StorageOpenTest, CreateModeWritesAnEmptyCompoundFile)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"new.kvq"_s);
     {
-        CompoundStorage created(path, StorageMode::CreateExclusive);
+        CompoundStorage created(path, StorageOpening::CreateExclusive);
         ASSERT_NE(created.stg(), nullptr);
         EXPECT_TRUE(listElements(created.stg()).empty());
         EXPECT_EQ(created.openFile(u"settings.ini"_s), nullptr);
-        CompoundStorage second(path, StorageMode::OpenExclusive);
+        CompoundStorage second(path);
         EXPECT_EQ(second.stg(), nullptr) << "the created file is held exclusively";
     }
-    CompoundStorage reopened(path, StorageMode::OpenExclusive);
+    CompoundStorage reopened(path);
     EXPECT_NE(reopened.stg(), nullptr) << "the file written is a compound file";
 }
 
@@ -310,12 +311,12 @@ TEST(StorageOpenTest, CreateModeReplacesAnExistingFileButNotOneHeldByAnother)
     ASSERT_NO_FATAL_FAILURE(test::writeCompoundFile(path, {{u"settings.ini"_s, SettingsBytes}}));
     const QByteArray before = test::readFile(path);
     {
-        CompoundStorage holder(path, StorageMode::OpenExclusive);
-        CompoundStorage creator(path, StorageMode::CreateExclusive);
+        CompoundStorage holder(path);
+        CompoundStorage creator(path, StorageOpening::CreateExclusive);
         EXPECT_EQ(creator.stg(), nullptr);
         EXPECT_EQ(test::readFile(path), before) << "a held file must not be emptied";
     }
-    CompoundStorage creator(path, StorageMode::CreateExclusive);
+    CompoundStorage creator(path, StorageOpening::CreateExclusive);
     ASSERT_NE(creator.stg(), nullptr);
     EXPECT_EQ(creator.openFile(u"settings.ini"_s), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "core/storage/CompoundStorage.h"
 #include "core/storage/StreamExtraction.h"
 #include "support/CompoundFileSupport.h"
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
 
 #include <QFile>
@@ -298,7 +299,7 @@ TEST(CompoundFileGuardTest, RefusesAHeaderThatClaimsAHugeAllocationTable)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(CompoundFileGuard::hazard(file).isEmpty());
     file.close();
-    CompoundStorage storage(path, StorageMode::OpenExclusive);
+    CompoundStorage storage(path);
     EXPECT_EQ(storage.stg(), nullptr);
     EXPECT_FALSE(extractStream(path, u"settings.ini"_s, dir.filePath(u"out"_s)));
 }

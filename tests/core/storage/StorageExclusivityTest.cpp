@@ -21,18 +21,19 @@ protected:
         ASSERT_NO_FATAL_FAILURE(test::writeCompoundFile(m_path, {{u"settings.ini"_s, "[Type]"}}));
     }
 
-    static bool findsSettings(const QString& path, quint32 mode = StorageMode::OpenExclusive)
+    static bool findsSettings(const QString& path, StorageOpening opening = StorageOpening::Exclusive)
     {
-        CompoundStorage storage(path, mode);
+        CompoundStorage storage(path, opening);
         return storage.openFile(u"settings.ini"_s) != nullptr;
     }
 
     // Whether a storage opened by another process finds the stream.
-    static bool anotherProcessFindsSettings(const QString& path, quint32 mode = StorageMode::OpenExclusive)
+    static bool anotherProcessFindsSettings(const QString& path,
+                                            StorageOpening opening = StorageOpening::Exclusive)
     {
         const pid_t pid = fork();
         if (pid == 0)
-            _exit(findsSettings(path, mode) ? 0 : 1);
+            _exit(findsSettings(path, opening) ? 0 : 1);
         int status = 0;
         EXPECT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status));
@@ -46,9 +47,9 @@ protected:
 TEST_F(ExclusivityTest, SecondOpenerInThisProcessFindsNothingUntilTheFirstIsFreed)
 {
     {
-        CompoundStorage first(m_path, StorageMode::OpenExclusive);
+        CompoundStorage first(m_path);
         ASSERT_NE(first.openFile(u"settings.ini"_s), nullptr);
-        CompoundStorage second(m_path, StorageMode::OpenExclusive);
+        CompoundStorage second(m_path);
         EXPECT_EQ(second.stg(), nullptr);
         EXPECT_EQ(second.openFile(u"settings.ini"_s), nullptr);
         // The lock is on the file, whatever name reaches it.
@@ -65,7 +66,7 @@ TEST_F(ExclusivityTest, OpenerInAnotherProcessFindsNothingWhileTheFileIsHeld)
 {
     EXPECT_TRUE(anotherProcessFindsSettings(m_path));
     {
-        CompoundStorage holder(m_path, StorageMode::OpenExclusive);
+        CompoundStorage holder(m_path);
         ASSERT_NE(holder.stg(), nullptr);
         EXPECT_FALSE(anotherProcessFindsSettings(m_path));
     }
@@ -74,18 +75,17 @@ TEST_F(ExclusivityTest, OpenerInAnotherProcessFindsNothingWhileTheFileIsHeld)
 
 TEST_F(ExclusivityTest, SharedOpenersCoexistButNotWithAnExclusiveOne)
 {
-    constexpr quint32 ReadDenyWrite = 0x20; // a mode without exclusive sharing
     {
-        CompoundStorage shared(m_path, ReadDenyWrite);
+        CompoundStorage shared(m_path, StorageOpening::Shared);
         ASSERT_NE(shared.stg(), nullptr);
-        EXPECT_TRUE(findsSettings(m_path, ReadDenyWrite));
-        EXPECT_TRUE(anotherProcessFindsSettings(m_path, ReadDenyWrite));
-        EXPECT_FALSE(findsSettings(m_path, StorageMode::OpenExclusive));
-        EXPECT_FALSE(anotherProcessFindsSettings(m_path, StorageMode::OpenExclusive));
+        EXPECT_TRUE(findsSettings(m_path, StorageOpening::Shared));
+        EXPECT_TRUE(anotherProcessFindsSettings(m_path, StorageOpening::Shared));
+        EXPECT_FALSE(findsSettings(m_path, StorageOpening::Exclusive));
+        EXPECT_FALSE(anotherProcessFindsSettings(m_path, StorageOpening::Exclusive));
     }
-    CompoundStorage exclusive(m_path, StorageMode::OpenExclusive);
+    CompoundStorage exclusive(m_path);
     ASSERT_NE(exclusive.stg(), nullptr);
-    EXPECT_FALSE(findsSettings(m_path, ReadDenyWrite));
+    EXPECT_FALSE(findsSettings(m_path, StorageOpening::Shared));
 }
 
 } // namespace

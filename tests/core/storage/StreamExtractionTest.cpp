@@ -1,8 +1,9 @@
 #include "core/storage/StreamExtraction.h"
 
-#include "support/CompoundFileSupport.h"
-#include "core/storage/CompoundStorage.h"
 #include "core/platform/Error.h"
+#include "core/storage/CompoundStorage.h"
+#include "support/CompoundFileSupport.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +43,7 @@ TEST_F(ExtractionTest, CopiesWholeStreamsOneAfterAnother)
     ASSERT_TRUE(extractStream(m_storage, u"author.jpg"_s, target(u"author.jpg"_s)));
     EXPECT_TRUE(test::readFile(target(u"word.doc"_s)) == WordBytes);
     EXPECT_EQ(test::readFile(target(u"author.jpg"_s)), PhotoBytes);
-    EXPECT_NE(CompoundStorage(m_storage, StorageMode::OpenExclusive).stg(), nullptr)
-        << "the storage was left held";
+    EXPECT_NE(CompoundStorage(m_storage).stg(), nullptr) << "the storage was left held";
 }
 
 TEST_F(ExtractionTest, EmptyStreamWritesAnEmptyFile)
@@ -70,7 +70,7 @@ TEST_F(ExtractionTest, MissingStreamOrStorageWritesNothing)
 
 TEST_F(ExtractionTest, HeldStorageCountsAsLackingTheStream)
 {
-    CompoundStorage holder(m_storage, StorageMode::OpenExclusive);
+    CompoundStorage holder(m_storage);
     EXPECT_FALSE(extractStream(m_storage, u"author.jpg"_s, target(u"author.jpg"_s)));
     EXPECT_FALSE(QFile::exists(target(u"author.jpg"_s)));
 }
@@ -84,8 +84,7 @@ TEST_F(ExtractionTest, TargetThatCannotBeCreatedRaisesTheSystemMessage)
     } catch (const Error& error) {
         EXPECT_EQ(error.text(), u"Cannot create file "_s + QDir::toNativeSeparators(where));
     }
-    EXPECT_NE(CompoundStorage(m_storage, StorageMode::OpenExclusive).stg(), nullptr)
-        << "the storage was left held";
+    EXPECT_NE(CompoundStorage(m_storage).stg(), nullptr) << "the storage was left held";
 }
 
 TEST_F(ExtractionTest, TargetThatCannotBeWrittenRaisesAndIsNotRemovedWhenNoFile)

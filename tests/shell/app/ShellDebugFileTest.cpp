@@ -1,9 +1,9 @@
 // The shell program that every book copies carries no debug information; that is kept beside it in
 // a file of its own, which its debug link names and checks by CRC-32.
 #include "core/package/PackageFormat.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
@@ -46,12 +46,6 @@ std::vector<Section> sectionsOf(const QByteArray& file)
     return out;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Sections holding debug information, with their contents in the file.
 QStringList debugSections(const std::vector<Section>& sections)
 {
@@ -67,7 +61,7 @@ const QString ShellPath = QStringLiteral(KVQ_SHELL_PATH);
 
 TEST(ShellDebugFile, ShellCarriesNoDebugInformation)
 {
-    const QByteArray shell = readAll(ShellPath);
+    const QByteArray shell = kvq::test::readFile(ShellPath);
     const auto sections = sectionsOf(shell);
     ASSERT_FALSE(sections.empty()) << "not an ELF program: " << ShellPath.toStdString();
     EXPECT_EQ(debugSections(sections), QStringList());
@@ -77,7 +71,7 @@ TEST(ShellDebugFile, ShellCarriesNoDebugInformation)
 
 TEST(ShellDebugFile, DebugLinkNamesTheFileBesideItAndMatchesItsChecksum)
 {
-    const QByteArray shell = readAll(ShellPath);
+    const QByteArray shell = kvq::test::readFile(ShellPath);
     const auto sections = sectionsOf(shell);
     const auto link = std::find_if(sections.begin(), sections.end(),
                                    [](const Section& s) { return s.name == ".gnu_debuglink"; });
@@ -89,7 +83,8 @@ TEST(ShellDebugFile, DebugLinkNamesTheFileBesideItAndMatchesItsChecksum)
     const auto stored = kvq::package_format::readU32(
         reinterpret_cast<const unsigned char*>(link->bytes.data()) + ((name.size() + 4) & ~3));
 
-    const QByteArray debugFile = readAll(QFileInfo(ShellPath).dir().filePath(QString::fromUtf8(name)));
+    const QByteArray debugFile =
+        kvq::test::readFile(QFileInfo(ShellPath).dir().filePath(QString::fromUtf8(name)));
     ASSERT_FALSE(debugFile.isEmpty()) << "no debug file beside the shell";
     EXPECT_EQ(stored, kvq::package_format::checksum(debugFile.constData(), std::size_t(debugFile.size())))
         << "the debug file is not the one this shell was built with";

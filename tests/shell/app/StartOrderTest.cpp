@@ -10,6 +10,7 @@
 #include "shell/web/StartTiming.h"
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
+#include "support/FileBytes.h"
 #include "support/LogCapture.h"
 #include "support/ShellTestApplication.h"
 
@@ -30,10 +31,8 @@ QStringList engineThreads()
     QStringList found;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-        if (!comm.open(QIODevice::ReadOnly))
-            continue;
-        const QString name = QString::fromLocal8Bit(comm.readAll()).trimmed();
+        const QString name =
+            QString::fromLocal8Bit(test::readFile(tasks.filePath(task + QStringLiteral("/comm")))).trimmed();
         if (name.startsWith(QStringLiteral("Chrome_")))
             found << name;
     }

@@ -16,6 +16,8 @@
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/PageHitFinder.h"
 #include "shell/web/ResSchemeHandler.h"
+#include "support/FileBytes.h"
+#include "support/LoopbackWebServer.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -23,8 +25,6 @@
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineFindTextResult>
@@ -56,40 +56,12 @@ public:
     }
 };
 
-// Answers every request on the loopback address with one small page that names the path it was
-// asked for.
-class LoopbackWebServer : public QObject {
-public:
-    LoopbackWebServer()
-    {
-        QVERIFY(m_server.listen(QHostAddress::LocalHost));
-        connect(&m_server, &QTcpServer::newConnection, this, &LoopbackWebServer::accept);
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-    // The paths asked for, in the order the requests came.
-    QStringList requested;
-
-private:
-    void accept()
-    {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                const QByteArray request = socket->readAll();
-                const QByteArray path = request.split(' ').value(1);
-                requested << QString::fromUtf8(path);
-                const QByteArray body =
-                    "<html><head><title>web</title></head><body><p id=\"web\">Веб-страница " + path +
-                    "</p><a id=\"next\" href=\"/two\">дальше</a></body></html>";
-                socket->write(
-                    "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                    QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                socket->disconnectFromHost();
-            });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    }
-    QTcpServer m_server;
-};
+// The web page a link reaches: it names the path it was asked for, and links on.
+QByteArray webPage(const QByteArray& path)
+{
+    return "<html><head><title>web</title></head><body><p id=\"web\">Веб-страница " + path +
+           "</p><a id=\"next\" href=\"/two\">дальше</a></body></html>";
+}
 
 QByteArray picture(const char* format, QColor colour)
 {
@@ -240,7 +212,7 @@ private:
     QString m_openedLog;
     QString m_bookPath;
     QString m_otherBookPath;
-    std::unique_ptr<LoopbackWebServer> m_web;
+    std::unique_ptr<test::LoopbackWebServer> m_web;
     std::optional<Package> m_package;
     std::optional<Package> m_otherPackage;
     std::unique_ptr<Resources> m_resources;
@@ -250,7 +222,7 @@ private:
 void WebViewAdapterTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_web = std::make_unique<LoopbackWebServer>();
+    m_web = std::make_unique<test::LoopbackWebServer>(webPage);
 
     // The book lies where a reader's path can break a careless address: a space, "#", "%", Cyrillic,
     // a "/P" and a picture word in its folders.
@@ -364,9 +336,7 @@ void WebViewAdapterTest::cleanup()
 // What the desktop's program was given since the test began, one address a line.
 QStringList WebViewAdapterTest::opened() const
 {
-    QFile log(m_openedLog);
-    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts)
-                                         : QStringList();
+    return QString::fromUtf8(test::readFile(m_openedLog)).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void WebViewAdapterTest::startPageShowsNameAndEveryPicture()

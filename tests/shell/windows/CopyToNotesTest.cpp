@@ -12,6 +12,7 @@
 #include "shell/windows/MainWindow.h"
 #include "shell/windows/NotesWindow.h"
 #include "support/BookFixture.h"
+#include "support/FileBytes.h"
 #include "support/ShellTestApplication.h"
 
 #include <QFile>
@@ -26,12 +27,6 @@ using namespace kvq;
 namespace {
 
 constexpr int pageTimeoutMs = 20000;
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -109,7 +104,7 @@ void CopyToNotesTest::showPhaseLoadsTheNotesFile()
                  .value(edition + "/Memofile")
                  .toString(),
              m_defaultNotes);
-    QCOMPARE(readBytes(m_defaultNotes), m_oldNotes);
+    QCOMPARE(test::readFile(m_defaultNotes), m_oldNotes);
 }
 
 QString CopyToNotesTest::select(const QString& script)
@@ -189,7 +184,7 @@ void CopyToNotesTest::selectionBecomesTheLastLineAndTheNotesOpen()
     QVERIFY(!seen.lines.join(u'\n').contains(QChar::ObjectReplacementCharacter));
     QCOMPARE(added.size() > 1, QTest::currentDataTag() == QByteArray("two paragraphs"));
     QCOMPARE(m_shell->notesWindow().lines(), before + added); // kept for the rest of the run
-    QCOMPARE(readBytes(m_defaultNotes), m_oldNotes);          // and not saved by the copy
+    QCOMPARE(test::readFile(m_defaultNotes), m_oldNotes);     // and not saved by the copy
 }
 
 void CopyToNotesTest::cleanupTestCase()

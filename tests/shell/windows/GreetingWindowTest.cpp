@@ -12,6 +12,7 @@
 #include "shell/app/ShellApplication.h"
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,12 +30,6 @@
 using namespace kvq;
 
 namespace {
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Starts a book and waits until its main window is on screen.
 struct RunningBook {
@@ -90,7 +85,7 @@ enum class PlayerDamage { None, FlipByte, RenameType };
 // keeping the directory's and the trailer's checksums right, as a book made without the player is.
 bool spoilPlayer(const QString& bookPath, PlayerDamage damage, const QString& name)
 {
-    QByteArray book = bytesOf(bookPath);
+    QByteArray book = test::readFile(bookPath);
     const Package package = Package::fromBytes(book, bookPath);
     const qsizetype start = qsizetype(package.shellSize());
     if (damage == PlayerDamage::FlipByte) {
@@ -189,8 +184,8 @@ void GreetingWindowTest::firstShowUnpacksAndLaysOutTheGreeting()
     QVERIFY(w.greetingPrepared());
     QCOMPARE(w.size(), size);
     QCOMPARE(w.caption()->text(), caption);
-    QCOMPARE(bytesOf(run.workspaceFile(file)),
-             bytesOf(QStringLiteral(KVQ_EDITIONS_DIR "/") + edition + u'/' + file));
+    QCOMPARE(test::readFile(run.workspaceFile(file)),
+             test::readFile(QStringLiteral(KVQ_EDITIONS_DIR "/") + edition + u'/' + file));
     const QWidget* placed[] = {
         w.positionBar(), w.playButton(),
         w.pauseButton(), w.stopButton(),

@@ -12,6 +12,7 @@
 #include "shell/windows/NotesWindow.h"
 #include "shell/windows/WindowGroup.h"
 #include "support/BookFixture.h"
+#include "support/FileBytes.h"
 #include "support/ReadOnlyFile.h"
 #include "support/ShellTestApplication.h"
 
@@ -32,14 +33,6 @@
 #include <memory>
 
 using namespace kvq;
-
-namespace {
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -251,7 +244,7 @@ void MainWindowTest::bookmarkThatCannotBeStoredIsReportedAndChangesNothing()
     QSettings(file, QSettings::IniFormat)
         .setValue(m_shell->edition().id + QStringLiteral("/Start"), QStringLiteral("P9"));
     QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1"));
-    const QByteArray before = readBytes(file);
+    const QByteArray before = test::readFile(file);
     const QSize panels(control<QWidget>("leftpanel")->width(), control<QWidget>("toppanel")->height());
 
     {
@@ -263,7 +256,7 @@ void MainWindowTest::bookmarkThatCannotBeStoredIsReportedAndChangesNothing()
         QVERIFY2(boxes.texts().first().contains(file), qPrintable(boxes.texts().first()));
     }
 
-    QCOMPARE(readBytes(file), before);
+    QCOMPARE(test::readFile(file), before);
     QCOMPARE(storedStart(), QStringLiteral("P9"));
     QVERIFY(form.isVisible());
     QVERIFY(!m_app.terminateRequested());

@@ -5,11 +5,11 @@
 #include "shell/platform/PlainTextPrinter.h"
 #include "shell/windows/NotesWindow.h"
 #include "support/BookFixture.h"
+#include "support/ProgramRun.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -27,21 +27,6 @@ public:
     QStringList texts;
     void report(const QString& text) override { texts << text; }
 };
-
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
-
-Run run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
-}
 
 } // namespace
 
@@ -75,7 +60,8 @@ void NotesPrintTest::initTestCase()
     m_out = qEnvironmentVariable("KVQ_PRINT_OUT");
     if (m_out.isEmpty() || qEnvironmentVariableIsEmpty("CUPS_SERVER"))
         QSKIP("needs the print system of tests/support/with-cups.sh");
-    QCOMPARE(run("lpstat", {"-d"}).output.trimmed(), QStringLiteral("system default destination: PDF"));
+    QCOMPARE(test::runProgram("lpstat", {"-d"}).output.trimmed(),
+             QStringLiteral("system default destination: PDF"));
 }
 
 void NotesPrintTest::init()
@@ -104,9 +90,8 @@ std::optional<QString> NotesPrintTest::printedText() const
         const QStringList files = printedFiles();
         if (files.size() == 1) {
             // The driver may still be writing the file; a complete one reads.
-            const Run text = run("pdftotext", {"-enc", "UTF-8", QDir(m_out).filePath(files.first()), "-"});
-            if (text.exitCode == 0)
-                return text.output;
+            if (std::optional<QString> text = test::pdfText(QDir(m_out).filePath(files.first())))
+                return text;
         }
         QTest::qWait(200);
     }
@@ -146,7 +131,7 @@ void NotesPrintTest::longNotesRunOnOverSeveralPages()
     for (int i : {1, 75, 150})
         QVERIFY2(text->contains(QStringLiteral("строка %1 заметок").arg(i)), qPrintable(*text));
     QVERIFY(text->contains(QStringLiteral("последняя строка")));
-    const Run info = run("pdfinfo", {QDir(m_out).filePath(printedFiles().first())});
+    const test::ProgramRun info = test::runProgram("pdfinfo", {QDir(m_out).filePath(printedFiles().first())});
     QVERIFY2(info.output.contains(QRegularExpression("Pages:\\s+[3-9]")), qPrintable(info.output));
 }
 
@@ -161,10 +146,10 @@ void NotesPrintTest::emptyNotesPrintAJobWithoutText()
 
 void NotesPrintTest::refusedJobGivesThePrintingError()
 {
-    QCOMPARE(run("cupsreject", {"PDF"}).exitCode, 0);
+    QCOMPARE(test::runProgram("cupsreject", {"PDF"}).exitCode, 0);
     printNotes({QStringLiteral("не напечатается")});
     const QStringList shown = m_boxes->texts();
-    QCOMPARE(run("cupsaccept", {"PDF"}).exitCode, 0);
+    QCOMPARE(test::runProgram("cupsaccept", {"PDF"}).exitCode, 0);
 
     QCOMPARE(shown, QStringList{QStringLiteral("Ошибка в печати")});
     QCOMPARE(m_memo->lines(), QStringList{QStringLiteral("не напечатается")});
@@ -175,7 +160,7 @@ void NotesPrintTest::refusedJobGivesThePrintingError()
 
 void NotesPrintTest::noDefaultPrinterGivesThePrintingError()
 {
-    QCOMPARE(run("lpadmin", {"-x", "PDF"}).exitCode, 0);
+    QCOMPARE(test::runProgram("lpadmin", {"-x", "PDF"}).exitCode, 0);
     printNotes({QStringLiteral("некуда печатать")});
     QCOMPARE(m_boxes->texts(), QStringList{QStringLiteral("Ошибка в печати")});
     QCOMPARE(m_memo->lines(), QStringList{QStringLiteral("некуда печатать")});

@@ -11,9 +11,9 @@
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
 #include "support/DesktopHandlers.h"
+#include "support/FileBytes.h"
 #include "support/ShellTestApplication.h"
 
-#include <QFile>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -27,8 +27,7 @@ const QString Excel = QStringLiteral("application/vnd.ms-excel");
 
 QByteArray editionBytes(const QString& file)
 {
-    QFile f(QStringLiteral(KVQ_EDITIONS_DIR "/sample/") + file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return test::readFile(QStringLiteral(KVQ_EDITIONS_DIR "/sample/") + file);
 }
 } // namespace
 
@@ -188,10 +187,7 @@ void OfficeShellTest::closingLetsGoAndDeletesTheRunsFilesButNotTheReadersCopies(
     QVERIFY(!QFileInfo::exists(workspace));
     for (const QString& copy : copies)
         QVERIFY2(QFileInfo(copy).isFile(), qPrintable(copy));
-    QCOMPARE(editionBytes(QStringLiteral("Word.doc")), [&] {
-        QFile f(copies.first());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }());
+    QCOMPARE(editionBytes(QStringLiteral("Word.doc")), test::readFile(copies.first()));
 }
 
 int main(int argc, char** argv)

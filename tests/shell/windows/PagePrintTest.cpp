@@ -9,6 +9,7 @@
 #include "shell/web/WebViewAdapter.h"
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
+#include "support/ProgramRun.h"
 #include "support/ShellTestApplication.h"
 
 #include <QAction>
@@ -17,7 +18,6 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,33 +31,6 @@ using namespace kvq;
 namespace {
 
 constexpr int jobTimeoutMs = 60000;
-
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
-
-Run run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    process.waitForFinished(30000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
-}
-
-// The text of a complete PDF file; none while it is missing or still being written.
-std::optional<QString> pdfText(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        return std::nullopt;
-    const Run text =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, "-"});
-    if (text.exitCode != 0)
-        return std::nullopt;
-    return text.output;
-}
 
 } // namespace
 
@@ -97,7 +70,7 @@ private:
         waited.start();
         while (waited.elapsed() < jobTimeoutMs) {
             if (const QStringList files = printedFiles(); files.size() == 1) {
-                if (std::optional<QString> text = pdfText(QDir(m_out).filePath(files.first())))
+                if (std::optional<QString> text = test::pdfText(QDir(m_out).filePath(files.first())))
                     return text;
             }
             QTest::qWait(200);
@@ -210,8 +183,8 @@ void PagePrintTest::savesTheShownPageAsPdf()
     QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, jobTimeoutMs);
     QTest::qWait(0); // the shell's answer comes from the event loop
     std::optional<QString> text;
-    QTRY_VERIFY2_WITH_TIMEOUT((text = pdfText(path)).has_value(), qPrintable(m_boxes->texts().join(u'\n')),
-                              jobTimeoutMs);
+    QTRY_VERIFY2_WITH_TIMEOUT((text = test::pdfText(path)).has_value(),
+                              qPrintable(m_boxes->texts().join(u'\n')), jobTimeoutMs);
     QVERIFY2(text->contains(QStringLiteral("Анна Печатная")), qPrintable(*text));
     QVERIFY(printedFiles().isEmpty()); // nothing went to the printer
     QVERIFY(m_boxes->texts().isEmpty());
@@ -219,17 +192,17 @@ void PagePrintTest::savesTheShownPageAsPdf()
 
 void PagePrintTest::refusedJobGivesThePrintingError()
 {
-    QCOMPARE(run("cupsreject", {"PDF"}).exitCode, 0);
+    QCOMPARE(test::runProgram("cupsreject", {"PDF"}).exitCode, 0);
     printThePage(false);
     QTRY_VERIFY_WITH_TIMEOUT(!m_boxes->texts().isEmpty(), 30000);
-    QCOMPARE(run("cupsaccept", {"PDF"}).exitCode, 0);
+    QCOMPARE(test::runProgram("cupsaccept", {"PDF"}).exitCode, 0);
     QCOMPARE(shownOnce(), QStringLiteral("Ошибка в печати"));
     QVERIFY(printedFiles().isEmpty());
 }
 
 void PagePrintTest::noDefaultPrinterGivesThePrintingError()
 {
-    QCOMPARE(run("lpadmin", {"-x", "PDF"}).exitCode, 0);
+    QCOMPARE(test::runProgram("lpadmin", {"-x", "PDF"}).exitCode, 0);
     printThePage(true);
     QTRY_VERIFY_WITH_TIMEOUT(!m_boxes->texts().isEmpty(), 30000);
     QCOMPARE(shownOnce(), QStringLiteral("Ошибка в печати"));

@@ -15,6 +15,7 @@
 #include "shell/windows/GreetingWindow.h"
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
+#include "support/LoopbackWebServer.h"
 #include "support/ShellTestApplication.h"
 
 #include <QAction>
@@ -24,7 +25,6 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QWebEngineView>
 #include <QWheelEvent>
@@ -37,40 +37,11 @@ namespace {
 
 constexpr int timeoutMs = 20000;
 
-// One small web page for every request on the loopback address; it keeps the language each
-// request asked for.
-class LoopbackWebServer : public QObject {
-public:
-    LoopbackWebServer()
-    {
-        QVERIFY(m_server.listen(QHostAddress::LocalHost));
-        connect(&m_server, &QTcpServer::newConnection, this, &LoopbackWebServer::accept);
-    }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
-    QStringList languages;
-
-private:
-    void accept()
-    {
-        while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                const QByteArray request = socket->readAll();
-                for (const QByteArray& line : request.split('\n')) {
-                    if (line.toLower().startsWith("accept-language:"))
-                        languages << QString::fromLatin1(line.mid(16).trimmed());
-                }
-                const QByteArray body = "<html><body><p id=\"web\">Энциклопедия</p>"
-                                        "<div style=\"height:4000px\"></div></body></html>";
-                socket->write(
-                    "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-                    QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                socket->disconnectFromHost();
-            });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    }
-    QTcpServer m_server;
-};
+// The web page a link reaches, long enough to scroll.
+QByteArray webPage(const QByteArray&)
+{
+    return "<html><body><p id=\"web\">Энциклопедия</p><div style=\"height:4000px\"></div></body></html>";
+}
 
 // A loopback port nobody answers on.
 quint16 closedPort()
@@ -159,7 +130,7 @@ private:
     }
 
     ShellApplication& m_app;
-    std::unique_ptr<LoopbackWebServer> m_web;
+    std::unique_ptr<test::LoopbackWebServer> m_web;
     std::unique_ptr<test::EditionCopy> m_edition;
     std::unique_ptr<test::BookFixture> m_book;
     std::unique_ptr<Shell> m_shell;
@@ -169,7 +140,7 @@ private:
 void ReadingAidsTest::initTestCase()
 {
     test::storeReaderName(QStringLiteral("Анна"));
-    m_web = std::make_unique<LoopbackWebServer>();
+    m_web = std::make_unique<test::LoopbackWebServer>(webPage);
     m_closedPort = closedPort();
     QVERIFY(m_closedPort != 0);
     m_edition = std::make_unique<test::EditionCopy>(QStringLiteral("sample"));

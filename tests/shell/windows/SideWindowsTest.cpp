@@ -15,6 +15,7 @@
 #include "shell/windows/NotesWindow.h"
 #include "shell/windows/ReaderNameDialog.h"
 #include "shell/windows/WindowGroup.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/ReadOnlyFile.h"
 
@@ -45,12 +46,6 @@ public:
     QStringList texts;
     void report(const QString& text) override { texts << text; }
 };
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -204,7 +199,7 @@ private:
     {
         return QSettings(m_storeFile, QSettings::IniFormat).value("Name/Value").toString();
     }
-    QString recorded() const { return QString::fromUtf8(readBytes(m_recordFile)); }
+    QString recorded() const { return QString::fromUtf8(test::readFile(m_recordFile)); }
 
     QTemporaryDir m_dir;
     QString m_storeFile;
@@ -488,7 +483,7 @@ void SideWindowsTest::closeButtonSavesEachLineWithCrLfAndCloses()
     memo->insertPlainText(QStringLiteral("купить"));
     QTest::mouseClick(control<QToolButton>(m_memo.get(), "closebut"), Qt::LeftButton);
 
-    QCOMPARE(readBytes(defaultPath), QByteArray("Чай с мятой\r\n\r\nкупить\r\n"));
+    QCOMPARE(test::readFile(defaultPath), QByteArray("Чай с мятой\r\n\r\nкупить\r\n"));
     QVERIFY(!m_memo->isVisible());
     QVERIFY(m_reporter.texts.isEmpty());
 }
@@ -518,7 +513,7 @@ void SideWindowsTest::failedSaveKeepsTheFileTheLinesAndTheWindow()
     QVERIFY2(m_reporter.texts.first().contains(notes), qPrintable(m_reporter.texts.first()));
     QVERIFY(m_memo->isVisible());
     QCOMPARE(m_memo->lines(), lines);
-    QCOMPARE(readBytes(notes), before);
+    QCOMPARE(test::readFile(notes), before);
 
     // With room on the disk again the same button saves.
     QTest::mouseClick(closeButton, Qt::LeftButton);
@@ -536,7 +531,7 @@ void SideWindowsTest::closingOtherwiseWritesNothingAndKeepsTheEdits()
     m_memo->show();
     m_memo->addLine(QStringLiteral("другая"));
     m_memo->close(); // as the window system would close it
-    QCOMPARE(readBytes(notes), QByteArray("одна\r\n"));
+    QCOMPARE(test::readFile(notes), QByteArray("одна\r\n"));
 
     m_memo->show();
     QCOMPARE(m_memo->lines(), QStringList({"одна", "другая"}));
@@ -610,7 +605,7 @@ void SideWindowsTest::copyOfUnsavedLinesIsOfferedBack()
     QTRY_COMPARE(answerer.questions(), QStringList{NotesWindow::RecoveredQuestion});
     QCOMPARE(m_memo->lines(), shown);
     QVERIFY(!QFileInfo::exists(NotesRecovery::pathFor(notes)));
-    QCOMPARE(readBytes(notes), QByteArray("одна\r\n")); // saving stays the reader's to do
+    QCOMPARE(test::readFile(notes), QByteArray("одна\r\n")); // saving stays the reader's to do
 
     // Asked once: shown again, the window asks nothing.
     m_memo->hide();
@@ -688,7 +683,7 @@ void SideWindowsTest::notesCanAlwaysBeLeft()
 
     QCOMPARE(answerer.questions(), QStringList(questions, QStringLiteral("Закрыть заметки без сохранения?")));
     QCOMPARE(!stillShown, left);
-    QCOMPARE(readBytes(notes), before);
+    QCOMPARE(test::readFile(notes), before);
     QCOMPARE(m_memo->lines(), lines);
     const qsizetype saves = saveFails ? keys.count("cross") : 0;
     QCOMPARE(m_reporter.texts.size(), saves);
