@@ -1,6 +1,7 @@
 #include "core/notes/NotesRecovery.h"
 
 #include "core/notes/NotesFile.h"
+#include "core/platform/DurableFile.h"
 #include "core/platform/Error.h"
 #include "core/platform/LogCategories.h"
 
@@ -24,6 +25,7 @@ void NotesRecovery::keep(const QString& notesPath, const QStringList& lines)
 std::optional<QStringList> NotesRecovery::find(const QString& notesPath, const QStringList& savedLines)
 {
     const QString path = pathFor(notesPath);
+    platform::removeLeftoverReplacements(path);
     if (!QFileInfo::exists(path))
         return std::nullopt;
     try {

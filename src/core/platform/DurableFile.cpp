@@ -1,5 +1,6 @@
 #include "core/platform/DurableFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -61,12 +62,35 @@ int createBeside(int folder, const QByteArray& name, QByteArray& created)
     return -1;
 }
 
-int replaceIn(int folder, const QByteArray& name, QByteArrayView bytes)
+// Gives the unnamed file `fd` a free name beside `name`: through its own descriptor where the
+// process may, else through its entry in /proc.
+int nameBeside(int folder, int fd, const QByteArray& name, QByteArray& named)
 {
-    QByteArray temporary;
-    const int fd = createBeside(folder, name, temporary);
-    if (fd < 0)
-        return errno;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        named = "." + name + "." + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".new";
+        if (::linkat(fd, "", folder, named.constData(), AT_EMPTY_PATH) == 0 ||
+            ::linkat(AT_FDCWD, self.constData(), folder, named.constData(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return errno;
+    }
+    return EEXIST;
+}
+
+// The new content goes first to a file without a name, which a process killed while writing it
+// leaves nowhere; it gets a name only to be renamed over the old file at once. A file system that
+// has no unnamed files gets a named one from the start.
+int writeNew(int folder, const QByteArray& name, QByteArrayView bytes, QByteArray& temporary)
+{
+    bool unnamed = true;
+    int fd = retried([&] { return ::openat(folder, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666); });
+    if (fd < 0) {
+        unnamed = false;
+        fd = createBeside(folder, name, temporary);
+        if (fd < 0)
+            return errno;
+    }
 
     struct stat old {};
     if (::fstatat(folder, name.constData(), &old, 0) == 0 && S_ISREG(old.st_mode))
@@ -75,13 +99,23 @@ int replaceIn(int folder, const QByteArray& name, QByteArrayView bytes)
     int error = writeAll(fd, bytes);
     if (error == 0 && retried([&] { return ::fsync(fd); }) != 0)
         error = errno;
+    if (error == 0 && unnamed)
+        error = nameBeside(folder, fd, name, temporary);
     // A network file system may report a failed write only when the file is closed.
     if (::close(fd) != 0 && error == 0 && errno != EINTR)
         error = errno;
+    return error;
+}
+
+int replaceIn(int folder, const QByteArray& name, QByteArrayView bytes)
+{
+    QByteArray temporary;
+    int error = writeNew(folder, name, bytes, temporary);
     if (error == 0 && ::renameat(folder, temporary.constData(), folder, name.constData()) != 0)
         error = errno;
     if (error != 0) {
-        ::unlinkat(folder, temporary.constData(), 0);
+        if (!temporary.isEmpty())
+            ::unlinkat(folder, temporary.constData(), 0);
         return error;
     }
     // The rename is an entry of the folder: only flushing the folder makes it last. A file system
@@ -108,6 +142,15 @@ int replaceFileDurably(const QString& path, QByteArrayView bytes)
     const int error = replaceIn(folder, name, bytes);
     ::close(folder);
     return error;
+}
+
+void removeLeftoverReplacements(const QString& path)
+{
+    const QFileInfo file(path);
+    const QDir folder = file.dir();
+    const QString pattern = u'.' + file.fileName() + QStringLiteral(".*.new");
+    for (const QString& leftover : folder.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System))
+        QFile::remove(folder.filePath(leftover));
 }
 
 int createEmptyFile(const QString& path)

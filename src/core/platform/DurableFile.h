@@ -16,8 +16,14 @@ namespace kvq::platform {
 // keeps its own. A path that is a symbolic link writes the file the link points to.
 //
 // Returns 0 when the new content is on the disk, else the error number (errno) of the step that
-// failed.
+// failed. A process killed during the write leaves nothing beside the file where the file system
+// has unnamed files (those Linux keeps on the disk: ext4, xfs, btrfs, tmpfs); elsewhere it may leave
+// the new file under a hidden name, which removeLeftoverReplacements() clears.
 int replaceFileDurably(const QString& path, QByteArrayView bytes);
+
+// Removes what replacements of the file at `path` left beside it when their process was killed.
+// Only for a file nobody else is replacing at the same time.
+void removeLeftoverReplacements(const QString& path);
 
 // Creates an empty file at `path` where nothing exists; what exists is never touched. Returns 0, or
 // the error number: EEXIST when something is there already.
