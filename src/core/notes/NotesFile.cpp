@@ -43,6 +43,9 @@ NotesFile::Settled NotesFile::settle(ReaderState& readerState, const QString& ed
 {
     Settled settled;
     settled.path = readerState.settleNotesPath(editionId, defaultPath);
+    // A book killed while it saved (in a folder whose file system keeps no unnamed files) left the
+    // new notes under a hidden name: the file itself holds the old or the new notes whole.
+    platform::removeLeftoverReplacements(settled.path);
     settled.lines = QFileInfo::exists(settled.path) ? load(settled.path) : createOrLoad(defaultPath);
     return settled;
 }
@@ -73,6 +76,16 @@ void NotesFile::save(const QString& path, const QStringList& lines)
 
 QStringList NotesFile::decode(QByteArrayView bytes)
 {
+    // Notes kept by an editor as "Unicode": UTF-16 behind its signature, in either byte order.
+    for (const auto& [signature, encoding] :
+         {std::pair{QByteArrayView("\xFF\xFE"), QStringDecoder::Utf16LE},
+          std::pair{QByteArrayView("\xFE\xFF"), QStringDecoder::Utf16BE}}) {
+        if (bytes.startsWith(signature)) {
+            QStringDecoder utf16(encoding, QStringDecoder::Flag::Stateless);
+            qCDebug(logging::notes) << "notes are UTF-16";
+            return linesOf(utf16.decode(bytes.sliced(2)));
+        }
+    }
     if (bytes.startsWith(QByteArrayView(Utf8Bom)))
         bytes = bytes.sliced(Utf8Bom.size());
     // One signature is the file's own; the decoder must not drop another one as well, which is the

@@ -11,7 +11,9 @@ class ReaderState;
 
 // The reader's notes of one edition: a plain text file, one note line per text line. Written as
 // UTF-8 with every line ended by CR LF. A file that is not valid UTF-8 (notes kept by an older
-// version of the shell, in the Windows code page) is read as Windows-1251, so no letter is lost.
+// version of the shell, in the Windows code page) is read as Windows-1251, so no letter is lost. A
+// file in UTF-16 with its byte-order mark (an editor's "Unicode") is read as such; it is saved back
+// as UTF-8, like every notes file.
 //
 // Lines follow the rules of a text box's line list: CR LF, LF and a lone CR each end a line, and a
 // break at the very end does not start another, empty line. Loading what was saved gives the same

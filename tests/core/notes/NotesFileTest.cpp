@@ -17,9 +17,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -218,6 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- reading ------------------------------------------------------------------------------------
 
+QByteArray utf16(const QString& text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
 struct DecodeCase {
     const char* name;
     QByteArray bytes;
@@ -233,22 +243,28 @@ TEST_P(Decoding, GivesTheLines)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Decoding,
-    testing::Values(DecodeCase{"Empty", "", {}}, DecodeCase{"OneEmptyLine", "\r\n", {""}},
-                    DecodeCase{"CrLf", "один\r\nдва\r\n", {"один", "два"}},
-                    DecodeCase{"LastLineWithoutBreak", "один\r\nдва", {"один", "два"}},
-                    DecodeCase{
-                        "EmptyLinesKept", "\r\nодин\r\n\r\n\r\nдва\r\n\r\n", {"", "один", "", "", "два", ""}},
-                    DecodeCase{"LfAndLoneCr", "a\nb\rc\r\nd", {"a", "b", "c", "d"}},
-                    DecodeCase{"Utf8Bom", "\xEF\xBB\xBFзаметка\r\n", {"заметка"}},
-                    // one signature is the file's; what follows it is text
-                    DecodeCase{"SecondUtf8BomIsText",
-                               "\xEF\xBB\xBF\xEF\xBB\xBFзаметка\r\n",
-                               {QChar(0xFEFF) + QString("заметка")}},
-                    DecodeCase{"OldWindows1251File",
-                               kvq::cp1251::encode("Привет, Ёжик! № 5\r\nещё строка\r\n"),
-                               {"Привет, Ёжик! № 5", "ещё строка"}},
-                    DecodeCase{"InvalidUtf8ReadAsWindows1251", "\xC0\xE1\xE2 abc\r\n", {"Абв abc"}},
-                    DecodeCase{"OtherScriptsSurvive", "日本語 ελληνικά\r\n", {"日本語 ελληνικά"}}),
+    testing::Values(
+        DecodeCase{"Empty", "", {}}, DecodeCase{"OneEmptyLine", "\r\n", {""}},
+        DecodeCase{"CrLf", "один\r\nдва\r\n", {"один", "два"}},
+        DecodeCase{"LastLineWithoutBreak", "один\r\nдва", {"один", "два"}},
+        DecodeCase{"EmptyLinesKept", "\r\nодин\r\n\r\n\r\nдва\r\n\r\n", {"", "один", "", "", "два", ""}},
+        DecodeCase{"LfAndLoneCr", "a\nb\rc\r\nd", {"a", "b", "c", "d"}},
+        DecodeCase{"Utf8Bom", "\xEF\xBB\xBFзаметка\r\n", {"заметка"}},
+        // one signature is the file's; what follows it is text
+        DecodeCase{"SecondUtf8BomIsText",
+                   "\xEF\xBB\xBF\xEF\xBB\xBFзаметка\r\n",
+                   {QChar(0xFEFF) + QString("заметка")}},
+        DecodeCase{"OldWindows1251File",
+                   kvq::cp1251::encode("Привет, Ёжик! № 5\r\nещё строка\r\n"),
+                   {"Привет, Ёжик! № 5", "ещё строка"}},
+        DecodeCase{"InvalidUtf8ReadAsWindows1251", "\xC0\xE1\xE2 abc\r\n", {"Абв abc"}},
+        DecodeCase{"OtherScriptsSurvive", "日本語 ελληνικά\r\n", {"日本語 ελληνικά"}},
+        // an editor's "Unicode": UTF-16 behind its signature, in either byte order
+        DecodeCase{"Utf16LittleEndian",
+                   utf16("Чай с мятой\r\nЁлка 日本\r\n", QStringConverter::Utf16LE),
+                   {"Чай с мятой", "Ёлка 日本"}},
+        DecodeCase{
+            "Utf16BigEndian", utf16("Чай\r\n\r\nкупить", QStringConverter::Utf16BE), {"Чай", "", "купить"}}),
     [](const testing::TestParamInfo<DecodeCase>& row) { return row.param.name; });
 
 // --- writing ------------------------------------------------------------------------------------
@@ -462,6 +478,64 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SaveFailureCase>& row) { return row.param.name; });
 
 // --- what a save keeps --------------------------------------------------------------------------
+
+// What saves of a killed book left beside the notes goes when the notes are next settled; other
+// files stay.
+TEST_F(NotesFolder, LeftoversOfAKilledSaveGoWhenTheNotesAreSettled)
+{
+    writeBytes(otherPath, oldNotes);
+    store.setValue(edition + "/Memofile", otherPath);
+    const QStringList leftovers{".Мои заметки.txt.1x9k.new", ".Мои заметки.txt.zz.new"};
+    const QStringList others{".kvq-sample-b41d6e.txt.1x9k.new", "Мои заметки.txt.bak", ".Мои заметки.txt"};
+    for (const QString& name : leftovers + others)
+        writeBytes(dir.filePath(name), "half");
+    NotesFile::settle(readerState, edition, defaultPath);
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+}
+
+// A process killed while it writes the new notes leaves the old notes whole and nothing beside them.
+TEST_F(NotesFolder, SaveKilledWhileWritingLeavesNothingBeside)
+{
+    const QString folder = dir.filePath("killed");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString notes = folder + "/заметки.txt";
+    writeBytes(notes, oldNotes);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const QStringList huge(1'500'000, QStringLiteral("строка заметок, которую сохраняют слишком долго"));
+        NotesFile::save(notes, huge);
+        _exit(0);
+    }
+    // Killed once it has a file open in the notes' folder: the new notes being written.
+    const QByteArray fds = "/proc/" + QByteArray::number(child) + "/fd/";
+    const QByteArray inFolder = QFile::encodeName(folder) + '/';
+    auto writing = [&] {
+        for (int fd = 3; fd < 64; ++fd) {
+            char target[4096];
+            const ssize_t length =
+                ::readlink((fds + QByteArray::number(fd)).constData(), target, sizeof target);
+            if (length > 0 && QByteArrayView(target, length).startsWith(inFolder))
+                return true;
+        }
+        return false;
+    };
+    bool caught = false;
+    for (int look = 0; look < 2'000'000 && !caught; ++look) {
+        caught = writing();
+        int status = 0;
+        if (!caught && waitpid(child, &status, WNOHANG) == child)
+            break;
+    }
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    ASSERT_TRUE(caught) << "the save was not caught while it wrote";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"заметки.txt"});
+    EXPECT_EQ(readFile(notes), oldNotes);
+}
 
 TEST_F(NotesFolder, SaveKeepsTheFilesPermissions)
 {
