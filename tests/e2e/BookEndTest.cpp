@@ -104,6 +104,9 @@ void press(QPoint at)
 QList<quint32> visibleWindows(const QString& titlePattern, qint64 pid = 0)
 {
     QStringList arguments{QStringLiteral("search"), QStringLiteral("--onlyvisible")};
+    // Without it a window matching either the process or the title would do.
+    if (pid && !titlePattern.isEmpty())
+        arguments << QStringLiteral("--all");
     if (pid)
         arguments << QStringLiteral("--pid") << QString::number(pid);
     if (!titlePattern.isEmpty())
@@ -298,6 +301,7 @@ private slots:
     void whatARunLeavesGoesAtTheNextStart();
     void notesTypedOutliveTheRun_data();
     void notesTypedOutliveTheRun();
+    void secondStartLeavesOneRun();
 
 private:
     QString buildBook(const QString& editionPath, const QString& name);
@@ -673,18 +677,58 @@ void BookEndTest::notesTypedOutliveTheRun()
             return false;
         }(),
         StartTimeoutMs, "the notes did not open");
-    QVERIFY(xdotool({QStringLiteral("type"), typed}));
-    auto holdsTheLine = [&] {
-        QFile file(kept);
+    auto holds = [&typed](const QString& path) {
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) && QString::fromUtf8(file.readAll()).contains(typed);
     };
-    if (signal == SIGKILL)
-        KVQ_WAIT_FOR(holdsTheLine(), EndTimeoutMs, "no copy of the typed line was kept");
+    auto holdsTheLine = [&] { return holds(kept); };
+    // The notes stand in the middle of the screen, their text box under it. What is typed there
+    // shows in the copy of unsaved lines a few seconds later; keys that reached a window still
+    // coming on the screen are typed again.
+    const QString copy = dataFolder() + QStringLiteral("/.kvq-sample-b41d6e.txt.unsaved");
+    for (int attempt = 0; attempt < 3 && !holds(copy); ++attempt) {
+        const QList<quint32> notes = visibleWindows(titlePattern(QStringLiteral("memoForm")), run.processId());
+        QVERIFY2(!notes.isEmpty(), "the notes closed");
+        press(QGuiApplication::primaryScreen()->geometry().center());
+        QVERIFY(xdotool({QStringLiteral("type"), typed}));
+        (void)QTest::qWaitFor([&] { return holds(copy); }, 10000);
+    }
+    QVERIFY2(holds(copy), "what was typed never reached the notes");
     QVERIFY(!holdsTheLine() || signal == SIGKILL);
 
     ::kill(pid_t(run.processId()), signal);
     QVERIFY2(run.waitForFinished(EndTimeoutMs), "the book did not end");
     QVERIFY2(holdsTheLine(), qPrintable(kept));
+}
+
+// A book is one application: started again while it runs, the running copy comes forward and the
+// second start ends at once, before it makes a working folder or a window of its own.
+void BookEndTest::secondStartLeavesOneRun()
+{
+    QProcess first;
+    startBook(first, m_sample, sampleTitle(ReaderName));
+    if (QTest::currentTestFailed())
+        return;
+    const QList<quint32> firstWindows = visibleWindows(QString(), first.processId());
+
+    QProcess second;
+    second.start(m_sample, {});
+    QVERIFY2(second.waitForFinished(EndTimeoutMs), "the second start did not end");
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QVERIFY(onlyOneRun(m_sample, first.processId()));
+    QCOMPARE(workspaces().size(), 1);
+    QCOMPARE(visibleWindows(QString(), first.processId()), firstWindows);
+
+    // The running copy still answers: it closes as the reader closes it, and a start after it runs.
+    press(mainCloseButton());
+    QVERIFY2(first.waitForFinished(EndTimeoutMs), "the book did not end");
+    QProcess third;
+    startBook(third, m_sample, sampleTitle(ReaderName));
+    if (QTest::currentTestFailed())
+        return;
+    press(mainCloseButton());
+    QVERIFY2(third.waitForFinished(EndTimeoutMs), "the book did not end");
 }
 
 QTEST_MAIN(BookEndTest)

@@ -1,6 +1,7 @@
 // Kavquill Book: the reader program. Run as a book (the shell with an edition appended), it opens
 // that edition; it takes no arguments.
 
+#include "core/package/Package.h"
 #include "core/platform/Error.h"
 #include "core/platform/ProcessLauncher.h"
 #include "core/platform/ShellFolders.h"
@@ -8,11 +9,13 @@
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/platform/Diagnostics.h"
+#include "shell/platform/RunningBook.h"
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/StartTiming.h"
 #include "shell/widgets/MessageBox.h"
 #include "shell/windows/MainWindow.h"
+#include "shell/windows/WindowGroup.h"
 
 #include <memory>
 
@@ -26,6 +29,17 @@ struct RunEnd {
     QString bookPath;
 };
 
+// The identifier of the book's edition; empty for a book that cannot be read, which the run then
+// reports as it starts.
+QString editionIdOf(const QString& bookPath)
+{
+    try {
+        return Package::open(bookPath).editionId();
+    } catch (const Error&) {
+        return {};
+    }
+}
+
 // One run of the book, from the application's start to its end. What the run made goes with this
 // function's frame: the windows, then the application, and with it the page engine and the engine's
 // helper processes.
@@ -37,6 +51,11 @@ RunEnd runBook(int& argc, char** argv)
     platform::loadEngineTranslations();
     StartTiming::watchWhenAsked();
     RunEnd end{0, false, platform::runningExecutablePath()};
+
+    // A book that runs already comes forward instead of starting twice.
+    platform::RunningBook runningBook(platform::shellDataFolder(), editionIdOf(end.bookPath));
+    if (!runningBook.isFirst())
+        return end;
 
     std::unique_ptr<Shell> shell;
     try {
@@ -52,6 +71,8 @@ RunEnd runBook(int& argc, char** argv)
         &mainWindow, &MainWindow::closed, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     // The system's requests to end close the book as the reader closes it, close phase included,
     // keeping first what the reader typed and has not saved.
+    QObject::connect(&runningBook, &platform::RunningBook::anotherStartAsked, &mainWindow,
+                     [&shell] { shell->windows().bringForward(); });
     platform::TerminationSignals requestsToEnd;
     QObject::connect(&requestsToEnd, &platform::TerminationSignals::received, &mainWindow, [&shell] {
         shell->keepUnsavedWork();

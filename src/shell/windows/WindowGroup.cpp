@@ -87,6 +87,18 @@ bool WindowGroup::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
+void WindowGroup::bringForward()
+{
+    if (m_main.isMinimized())
+        m_main.setWindowState(m_main.windowState() & ~Qt::WindowMinimized);
+    m_main.raise();
+    m_main.activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 void WindowGroup::closeAll()
 {
     for (ToolWindow* window : m_sideWindows)

@@ -43,6 +43,9 @@ public:
     // Closes every side window: none outlives the book, and none waits on for an answer.
     void closeAll();
 
+    // Brings the book back from a minimise and to the front, with the side window it waits on.
+    void bringForward();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
