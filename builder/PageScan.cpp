@@ -341,24 +341,11 @@ QByteArray withoutPlaceholders(QByteArrayView bytes, QByteArrayView folded)
     return out;
 }
 
-int lineOfByte(QByteArrayView bytes, qsizetype position)
-{
-    int line = 1;
-    for (qsizetype i = 0; i < position; ++i) {
-        if (bytes[i] == '\r' && i + 1 < position && bytes[i + 1] == '\n')
-            ++i;
-        if (bytes[i] == '\r' || bytes[i] == '\n')
-            ++line;
-    }
-    return line;
-}
-
 } // namespace
 
 PageFindings scanPage(QByteArrayView stored, const std::function<bool(const QString&)>& isPicture)
 {
-    const qsizetype nul = stored.indexOf('\0');
-    QByteArray bytes = (nul >= 0 ? stored.first(nul) : stored).toByteArray();
+    QByteArray bytes = storedtext::beforeFirstNul(stored).toByteArray();
     QByteArray folded = foldAscii(bytes);
     // Row 1 first, as the book does it; the name itself is left out, so it adds nothing.
     if (find(folded, "<kvquser>", 0) >= 0) {
@@ -380,13 +367,13 @@ EncodingFindings inspectEncoding(QByteArrayView bytes)
     }
     // Russian text in Windows-1251 fails as UTF-8 at its first letter, so this costs next to nothing.
     if (firstHigh >= 0 && bytes.isValidUtf8())
-        found.utf8Line = lineOfByte(bytes, firstHigh);
+        found.utf8Line = TextLines(bytes).lineAt(firstHigh);
     if (!found.utf8Line) {
         if (const qsizetype at = bytes.indexOf(char(cp1251::undefinedByte)); at >= 0)
-            found.undefinedLine = lineOfByte(bytes, at);
+            found.undefinedLine = TextLines(bytes).lineAt(at);
     }
     if (const qsizetype at = bytes.indexOf('\0'); at >= 0)
-        found.nulLine = lineOfByte(bytes, at);
+        found.nulLine = TextLines(bytes).lineAt(at);
     return found;
 }
 

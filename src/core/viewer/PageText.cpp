@@ -1,6 +1,7 @@
 #include "core/viewer/PageText.h"
 
 #include "core/package/Cp1251.h"
+#include "core/package/StoredText.h"
 #include "core/viewer/SearchFolding.h"
 
 #include <algorithm>
@@ -573,8 +574,7 @@ const std::array<unsigned char, 256>& PageText::foldedBytes()
 
 template <class Sink> void PageText::extract(QByteArrayView storedPage, Sink& sink, QString* title) const
 {
-    const qsizetype nul = storedPage.indexOf('\0');
-    const QByteArrayView page = nul >= 0 ? storedPage.first(nul) : storedPage;
+    const QByteArrayView page = storedtext::beforeFirstNul(storedPage);
     // Pictures are named in attributes, which the reader does not see; a page whose shown text a
     // picture row does touch is walked again as the renderer writes it.
     try {
