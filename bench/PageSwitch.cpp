@@ -2,7 +2,7 @@
 
 #include "core/package/Cp1251.h"
 #include "core/package/PackageWriter.h"
-#include "core/viewer/PageRenderer.h"
+#include "core/viewer/PageRules.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -103,7 +103,7 @@ bool ViewerPageSwitch::showFirstPage()
     m_view.resize(1024, 768);
     m_view.show();
     m_adapter.navigate(QStringLiteral("about:blank"));
-    m_adapter.navigate(PageRenderer::resourceAddress(m_bookPath, QStringLiteral("P1")));
+    m_adapter.navigate(pagerules::resourceAddress(m_bookPath, QStringLiteral("P1")));
     return waitLoaded(m_adapter.page());
 }
 

@@ -3,6 +3,7 @@
 #include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/LogCategories.h"
+#include "core/viewer/PageRules.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebPage.h"
@@ -19,8 +20,6 @@
 namespace kvq {
 
 namespace {
-
-const QString blank = QStringLiteral("about:blank");
 
 // Addresses the engine shows itself; any other scheme belongs to a program of the desktop.
 bool engineShows(const QUrl& url)
@@ -124,16 +123,7 @@ QString WebViewAdapter::selectedText() const
 
 QString WebViewAdapter::reportedAddress(const QUrl& url)
 {
-    const QUrl document = DocumentSchemeHandler::documentUrl();
-    if (url.scheme() != document.scheme() || url.host() != document.host())
-        return url.toString();
-    // Relative to the one document, whose address the handler knows as "about:blank".
-    QString rest = url.path(QUrl::FullyDecoded).mid(1);
-    if (url.hasQuery())
-        rest += u'?' + url.query(QUrl::FullyDecoded);
-    if (url.hasFragment())
-        rest += u'#' + url.fragment(QUrl::FullyDecoded);
-    return blank + rest;
+    return pagerules::reportedAddress(url);
 }
 
 void WebViewAdapter::navigate(const QString& address)
@@ -141,7 +131,7 @@ void WebViewAdapter::navigate(const QString& address)
     QString reported = address;
     if (askHandler(reported, ErrorTiming::Now))
         return;
-    if (reported == blank) {
+    if (reported == pagerules::BlankAddress) {
         close();
         m_document.setText(QString());
         m_hasDocument = true;
@@ -207,7 +197,7 @@ void WebViewAdapter::newWindowRequested(QWebEngineNewWindowRequest& request)
     try {
         const QUrl url = request.requestedUrl();
         QString reported = reportedAddress(url);
-        if (askHandler(reported, ErrorTiming::AfterEngineCallback) || reported == blank)
+        if (askHandler(reported, ErrorTiming::AfterEngineCallback) || reported == pagerules::BlankAddress)
             return;
         m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
     } catch (const std::exception& error) {

@@ -301,7 +301,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 QString MainWindow::resourceAddress(const QString& name) const
 {
-    return QStringLiteral("res://") + m_deps.executablePath + u'/' + name;
+    return pagerules::resourceAddress(m_deps.executablePath, name);
 }
 
 void MainWindow::showMessage(const QString& text)
