@@ -94,8 +94,7 @@ ViewerPageSwitch::ViewerPageSwitch(const QString& bookPath)
       m_handler(m_resources, m_reading, [this] { return m_bookPath; }, m_adapter, {})
 {
     m_reading.setReaderName(QStringLiteral("Мария"));
-    m_adapter.setBeforeNavigate(
-        [this](QString& url, bool& cancel) { m_handler.beforeNavigate(url, cancel); });
+    m_adapter.setBeforeNavigate([this](const QString& url) { return m_handler.beforeNavigate(url); });
 }
 
 bool ViewerPageSwitch::showFirstPage()

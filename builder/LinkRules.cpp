@@ -10,17 +10,17 @@ namespace kvq::builder {
 
 LinkTarget followAddress(const QString& address)
 {
-    if (address == u"about:blank")
+    // The book's own rules, as they take a link once the start page is shown.
+    const NavigationDecision decision = NavigationHandler::decide(address, true);
+    switch (decision.kind) {
+    case NavigationDecision::Kind::LetThrough:
         return {LinkTarget::Kind::Through, {}};
-    // The book's own rule: a bare command, or a page's link whose last path segment names one.
-    if (!NavigationHandler::commandName(address).isEmpty())
+    case NavigationDecision::Kind::PressCommand:
         return {LinkTarget::Kind::Command, {}};
-    if (address.startsWith(u"http") || address.startsWith(u"mailto:"))
-        return {LinkTarget::Kind::Through, {}};
-    QString name = address;
-    name.remove(QStringLiteral("about:"), Qt::CaseInsensitive);
-    name.remove(QStringLiteral("blank"), Qt::CaseInsensitive);
-    return {LinkTarget::Kind::Page, name};
+    case NavigationDecision::Kind::ShowPage:
+        break;
+    }
+    return {LinkTarget::Kind::Page, decision.pageName};
 }
 
 LinkTarget followPageLink(const QString& href)

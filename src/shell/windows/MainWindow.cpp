@@ -352,8 +352,7 @@ void MainWindow::createPhase()
         CommandClicks{[this] { queueCommand(&MainWindow::openGreeting); },
                       [this] { queueCommand(&MainWindow::openWord); },
                       [this] { queueCommand(&MainWindow::openExcel); }});
-    m_view->setBeforeNavigate(
-        [this](QString& url, bool& cancel) { m_navigation->beforeNavigate(url, cancel); });
+    m_view->setBeforeNavigate([this](const QString& url) { return m_navigation->beforeNavigate(url); });
     m_readingAids = new ReadingAids(*m_engineView, *m_view, *m_navigation, this);
     buildReadingShortcuts();
 

@@ -133,9 +133,9 @@ struct Host {
                    [this] { clicks << "excelbut"; }})
     {
         reading.setReaderName(QStringLiteral("Мария"));
-        adapter.setBeforeNavigate([this](QString& url, bool& cancel) {
+        adapter.setBeforeNavigate([this](const QString& url) {
             reported << url;
-            handler.beforeNavigate(url, cancel);
+            return handler.beforeNavigate(url);
         });
         view.resize(900, 700);
         view.show();
