@@ -3,7 +3,7 @@
 #include "BenchStats.h"
 #include "core/package/Cp1251.h"
 #include "core/package/PackageWriter.h"
-#include "core/viewer/PageRenderer.h"
+#include "core/viewer/PageRules.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -95,8 +95,7 @@ ViewerPageSwitch::ViewerPageSwitch(const QString& bookPath)
       m_handler(m_resources, m_reading, [this] { return m_bookPath; }, m_adapter, {})
 {
     m_reading.setReaderName(QStringLiteral("Мария"));
-    m_adapter.setBeforeNavigate(
-        [this](QString& url, bool& cancel) { m_handler.beforeNavigate(url, cancel); });
+    m_adapter.setBeforeNavigate([this](const QString& url) { return m_handler.beforeNavigate(url); });
 }
 
 bool ViewerPageSwitch::showFirstPage()
@@ -104,7 +103,7 @@ bool ViewerPageSwitch::showFirstPage()
     m_view.resize(1024, 768);
     m_view.show();
     m_adapter.navigate(QStringLiteral("about:blank"));
-    m_adapter.navigate(PageRenderer::resourceAddress(m_bookPath, QStringLiteral("P1")));
+    m_adapter.navigate(pagerules::resourceAddress(m_bookPath, QStringLiteral("P1")));
     return waitLoaded(m_adapter.page());
 }
 

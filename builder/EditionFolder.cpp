@@ -1,11 +1,30 @@
 #include "EditionFolder.h"
 
 #include "core/package/EditionFiles.h"
+#include "core/viewer/PageRules.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
 namespace kvq::builder {
+
+namespace {
+
+// The picture words as alternatives of a pattern.
+QString namedPicturePattern()
+{
+    QStringList words;
+    for (const QLatin1StringView word : pagerules::PictureWords)
+        words.append(QRegularExpression::escape(QString(word)));
+    return words.join(u'|');
+}
+
+} // namespace
+
+QString numberedPicturePattern()
+{
+    return QRegularExpression::escape(QString(pagerules::NumberedPicturePrefix)) + QStringLiteral("[0-9]{3}");
+}
 
 EditionFolder EditionFolder::scan(const QString& path)
 {
@@ -13,9 +32,10 @@ EditionFolder EditionFolder::scan(const QString& path)
     folder.path = path;
     static const QRegularExpression pagePattern(QStringLiteral("^p([1-9][0-9]*)\\.html?$"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression picturePattern(
-        QStringLiteral("^(im[0-9]{3}|mainpic|navpic|navfonpic|topfon)\\.(jpe?g|gif|png)$"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression picturePattern(QStringLiteral("^(") + numberedPicturePattern() + u'|' +
+                                                       namedPicturePattern() +
+                                                       QStringLiteral(")\\.(jpe?g|gif|png)$"),
+                                                   QRegularExpression::CaseInsensitiveOption);
 
     static const QRegularExpression editionLike(
         QStringLiteral("\\.(html?|jpe?g|gif|png|ini|id|mp3|swf|doc|xls)$"),

@@ -15,7 +15,7 @@ struct EditionFolder {
     std::optional<QFileInfo> advertBlock;   // advblock.ini
     std::optional<QFileInfo> editionIdFile; // edition.id
     QMap<int, QFileInfo> pages;             // page number -> p<N>.html
-    QMap<QString, QFileInfo> pictures;      // "IM000", "MAINPIC", ... -> file
+    QMap<QString, QFileInfo> pictures;      // "IM000", or a picture word in capitals -> file
     QMap<QString, QFileInfo> storageFiles;  // stream name as stored ("Word.doc") -> file
     // Files that look like parts of an edition but are not packed: misnamed ("p01.html", "im1.jpg")
     // or a second file for a part already taken ("p1.htm" beside "p1.html").
@@ -24,6 +24,7 @@ struct EditionFolder {
     static EditionFolder scan(const QString& path);
 };
 
-inline const QStringList NamedPictures = {"MAINPIC", "NAVPIC", "NAVFONPIC", "TOPFON"};
+// A numbered picture's name: the numbered pictures' prefix and three digits, "im006" (as a pattern).
+QString numberedPicturePattern();
 
 } // namespace kvq::builder

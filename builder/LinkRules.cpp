@@ -1,32 +1,26 @@
 #include "LinkRules.h"
 
 #include "core/viewer/NavigationHandler.h"
+#include "core/viewer/PageRules.h"
 
 #include <QRegularExpression>
 #include <QUrl>
 
 namespace kvq::builder {
 
-namespace {
-
-// The document every page is written into; relative links resolve against it.
-const QUrl DocumentAddress(QStringLiteral("kvqdoc://book/"));
-
-} // namespace
-
 LinkTarget followAddress(const QString& address)
 {
-    if (address == u"about:blank")
+    // The book's own rules, as they take a link once the start page is shown.
+    const NavigationDecision decision = NavigationHandler::decide(address, true);
+    switch (decision.kind) {
+    case NavigationDecision::Kind::LetThrough:
         return {LinkTarget::Kind::Through, {}};
-    // The book's own rule: a bare command, or a page's link whose last path segment names one.
-    if (!NavigationHandler::commandName(address).isEmpty())
+    case NavigationDecision::Kind::PressCommand:
         return {LinkTarget::Kind::Command, {}};
-    if (address.startsWith(u"http") || address.startsWith(u"mailto:"))
-        return {LinkTarget::Kind::Through, {}};
-    QString name = address;
-    name.remove(QStringLiteral("about:"), Qt::CaseInsensitive);
-    name.remove(QStringLiteral("blank"), Qt::CaseInsensitive);
-    return {LinkTarget::Kind::Page, name};
+    case NavigationDecision::Kind::ShowPage:
+        break;
+    }
+    return {LinkTarget::Kind::Page, decision.pageName};
 }
 
 LinkTarget followPageLink(const QString& href)
@@ -46,18 +40,13 @@ LinkTarget followPageLink(const QString& href)
         return followAddress(name + text.mid(scheme.capturedLength(1)));
     }
 
-    const QUrl resolved = DocumentAddress.resolved(QUrl(text));
-    if (resolved.scheme() != DocumentAddress.scheme() || resolved.host() != DocumentAddress.host())
-        return followAddress(resolved.toString());
-    const QString path = resolved.path(QUrl::FullyDecoded);
-    if (path == u"/" && !resolved.hasQuery())
+    // Resolved against the one document, as the engine resolves it, and reported as the view
+    // reports it; the document itself (with an anchor or none) is the page that stays.
+    const QUrl resolved = pagerules::documentAddress().resolved(QUrl(text));
+    if (pagerules::isDocumentAddress(resolved) && resolved.path(QUrl::FullyDecoded) == u"/" &&
+        !resolved.hasQuery())
         return {LinkTarget::Kind::Stays, {}};
-    QString reported = QStringLiteral("about:blank") + path.mid(1);
-    if (resolved.hasQuery())
-        reported += u'?' + resolved.query(QUrl::FullyDecoded);
-    if (resolved.hasFragment())
-        reported += u'#' + resolved.fragment(QUrl::FullyDecoded);
-    return followAddress(reported);
+    return followAddress(pagerules::reportedAddress(resolved));
 }
 
 } // namespace kvq::builder

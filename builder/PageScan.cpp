@@ -1,8 +1,10 @@
 #include "PageScan.h"
 
+#include "EditionFolder.h"
 #include "TextLines.h"
 #include "core/package/Cp1251.h"
 #include "core/viewer/NamePlaceholder.h"
+#include "core/viewer/PageRules.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -22,10 +24,7 @@ constexpr auto CaseInsensitive = QRegularExpression::CaseInsensitiveOption;
 // every match would cost more than the match.
 constexpr auto Unchecked = QRegularExpression::DontCheckSubjectStringMatchOption;
 
-// The picture words the book replaces wherever they stand, in the order it replaces them.
-constexpr std::array<QLatin1StringView, 4> PictureWords = {
-    QLatin1StringView("mainpic"), QLatin1StringView("navfonpic"), QLatin1StringView("topfon"),
-    QLatin1StringView("navpic")};
+using pagerules::PictureWords;
 
 // Where a byte string stands in another, from a position on; -1 when nowhere. The first byte is
 // looked for with memchr, many times faster than a general search: in a page most bytes are Russian
@@ -45,27 +44,24 @@ qsizetype find(QByteArrayView haystack, QByteArrayView needle, qsizetype from)
     return -1;
 }
 
-// The name the book's picture scheme looks up for an address written as res://<book>/<value>: the
-// last part of its path, without query or fragment.
+// The name the book's picture scheme looks up for a value the renderer makes a resource address of.
 QString resourceName(const QString& value)
 {
-    const QString path = QUrl(QStringLiteral("res:///book/") + value).path(QUrl::FullyDecoded);
-    return path.mid(path.lastIndexOf(u'/') + 1);
+    static const QString book = pagerules::resourceAddress(QStringLiteral("/book"), QString());
+    const std::optional<pagerules::ResourceRequest> request =
+        pagerules::readResourceAddress(QUrl(book + value));
+    return request ? request->name : QString();
 }
 
 bool startsWithIm(QStringView value)
 {
-    return value.startsWith(u"im", Qt::CaseInsensitive);
+    return pagerules::startsWithPicturePrefix(value);
 }
 
 // A value holding a picture word is rewritten, and judged with the words.
 bool containsPictureWord(QStringView value)
 {
-    for (const QLatin1StringView word : PictureWords) {
-        if (value.contains(word, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return pagerules::holdsPictureWord(value);
 }
 
 bool hasScheme(const QString& value)
@@ -120,7 +116,7 @@ private:
     {
         return m.capturedStart(n) < 0 ? QString() : text(m.capturedStart(n), m.capturedLength(n));
     }
-    bool mayHold(const char* foldedText) const { return find(m_folded, foldedText, 0) >= 0; }
+    bool mayHold(QByteArrayView foldedText) const { return find(m_folded, foldedText, 0) >= 0; }
     QString wordText(qsizetype begin, qsizetype end) const
     {
         const auto [from, to] = wordAround(m_bytes, begin, end);
@@ -155,19 +151,26 @@ private:
             const QString target = part(1) + part(2) + part(3);
             const bool madePictureAddress =
                 (value.capturedStart(1) >= 0 && startsWithIm(target)) || containsPictureWord(target);
-            const LinkTarget followed = madePictureAddress ? followAddress(QStringLiteral("res:///") + target)
-                                                           : followPageLink(target);
+            const LinkTarget followed = madePictureAddress
+                                            ? followAddress(pagerules::resourceAddress(QString(), target))
+                                            : followPageLink(target);
             m_out.links.append(
                 {target, m_lines.lineAt(tagStart + value.capturedStart()), followed, madePictureAddress});
         }
     }
 
-    // Every double quote followed by "im", in any letter case and wherever it stands.
+    // Every double quote followed by the numbered pictures' prefix, in any letter case and wherever it
+    // stands.
     void scanQuotedIm()
     {
-        static const QRegularExpression quotedIm(QStringLiteral("\"(im[^\"'<>\\s]*)"), CaseInsensitive);
-        static const QRegularExpression numbered(QStringLiteral("^(im[0-9]{3})(\\..*)?$"), CaseInsensitive);
-        if (!mayHold("\"im"))
+        static const QString prefix = QRegularExpression::escape(QString(pagerules::NumberedPicturePrefix));
+        static const QRegularExpression quotedIm(
+            QStringLiteral("\"(") + prefix + QStringLiteral("[^\"'<>\\s]*)"), CaseInsensitive);
+        static const QRegularExpression numbered(
+            QStringLiteral("^(") + numberedPicturePattern() + QStringLiteral(")(\\..*)?$"), CaseInsensitive);
+        static const QByteArray quotedPrefix = '"' + QByteArray(pagerules::NumberedPicturePrefix.data(),
+                                                                pagerules::NumberedPicturePrefix.size());
+        if (!mayHold(quotedPrefix))
             return;
         for (auto it = quotedIm.globalMatch(m_text, 0, QRegularExpression::NormalMatch, Unchecked);
              it.hasNext();) {
@@ -186,14 +189,14 @@ private:
                                          : QString()));
             else
                 warn(m.capturedStart(),
-                     QStringLiteral("\"%1\" begins with \"im\" and will be turned into a picture address")
-                         .arg(value));
+                     QStringLiteral("\"%1\" begins with \"%2\" and will be turned into a picture address")
+                         .arg(value, pagerules::NumberedPicturePrefix));
         }
     }
 
     // The picture words, replaced wherever they stand, each row over the whole text: a word the row
-    // before inserted is still there for the next one (so "topfonavpic" holds two addresses). In place
-    // of a whole value they name their picture; inside other text they break it.
+    // before inserted is still there for the next one (so two words sharing a letter make two addresses). In
+    // place of a whole value they name their picture; inside other text they break it.
     void scanPictureWords()
     {
         auto opensValue = [](char c) { return c == '"' || c == '\'' || c == '(' || c == '='; };
@@ -201,20 +204,12 @@ private:
             return c == '"' || c == '\'' || c == ')' || c == '>' || c == ' ' || c == '\t' || c == '\r' ||
                    c == '\n';
         };
-        // Every word ends in "pic" or "fon" (navfonpic in both), so two searches find them all.
+        // Each word's every place in the text as the book reads it; words may overlap.
         std::vector<std::pair<qsizetype, QLatin1StringView>> found;
-        auto endsWith = [this](qsizetype end, QLatin1StringView word) {
-            const qsizetype at = end - word.size();
-            return at >= 0 && QByteArrayView(m_folded).sliced(at, word.size()) ==
-                                  QByteArrayView(word.data(), word.size());
-        };
-        for (const char* tail : {"pic", "fon"}) {
-            for (qsizetype at = find(m_folded, tail, 0); at >= 0; at = find(m_folded, tail, at + 1)) {
-                for (const QLatin1StringView word : PictureWords) {
-                    if (word.endsWith(QLatin1StringView(tail)) && endsWith(at + 3, word))
-                        found.emplace_back(at + 3 - word.size(), word);
-                }
-            }
+        for (const QLatin1StringView word : PictureWords) {
+            const QByteArrayView needle(word.data(), word.size());
+            for (qsizetype at = find(m_folded, needle, 0); at >= 0; at = find(m_folded, needle, at + 1))
+                found.emplace_back(at, word);
         }
         std::sort(found.begin(), found.end());
         for (const auto& [at, word] : found) {
@@ -275,10 +270,12 @@ private:
     // Only the placeholder written literally is replaced; with entities it stays as text.
     void scanPlaceholderEntities()
     {
-        static const QRegularExpression written(
-            QStringLiteral("(?:&lt;|&#0*60;|&#x0*3c;|<)\\s*kvquser\\s*(?:&gt;|&#0*62;|&#x0*3e;|>)"),
-            CaseInsensitive);
-        if (!mayHold("kvquser"))
+        static const QByteArray word = NamePlaceholderWord.toByteArray();
+        static const QRegularExpression written(QStringLiteral("(?:&lt;|&#0*60;|&#x0*3c;|<)\\s*") +
+                                                    QRegularExpression::escape(QString::fromLatin1(word)) +
+                                                    QStringLiteral("\\s*(?:&gt;|&#0*62;|&#x0*3e;|>)"),
+                                                CaseInsensitive);
+        if (!mayHold(word))
             return;
         for (auto it = written.globalMatch(m_text, 0, QRegularExpression::NormalMatch, Unchecked);
              it.hasNext();) {
@@ -329,7 +326,7 @@ QByteArray foldAscii(QByteArrayView bytes)
 // right; what the taking out joins is not searched again.
 QByteArray withoutPlaceholders(QByteArrayView bytes, QByteArrayView folded)
 {
-    constexpr QByteArrayView placeholder("<kvquser>");
+    constexpr QByteArrayView placeholder = NamePlaceholderLower;
     QByteArray out;
     out.reserve(bytes.size());
     qsizetype from = 0;
@@ -341,27 +338,14 @@ QByteArray withoutPlaceholders(QByteArrayView bytes, QByteArrayView folded)
     return out;
 }
 
-int lineOfByte(QByteArrayView bytes, qsizetype position)
-{
-    int line = 1;
-    for (qsizetype i = 0; i < position; ++i) {
-        if (bytes[i] == '\r' && i + 1 < position && bytes[i + 1] == '\n')
-            ++i;
-        if (bytes[i] == '\r' || bytes[i] == '\n')
-            ++line;
-    }
-    return line;
-}
-
 } // namespace
 
 PageFindings scanPage(QByteArrayView stored, const std::function<bool(const QString&)>& isPicture)
 {
-    const qsizetype nul = stored.indexOf('\0');
-    QByteArray bytes = (nul >= 0 ? stored.first(nul) : stored).toByteArray();
+    QByteArray bytes = storedtext::beforeFirstNul(stored).toByteArray();
     QByteArray folded = foldAscii(bytes);
     // Row 1 first, as the book does it; the name itself is left out, so it adds nothing.
-    if (find(folded, "<kvquser>", 0) >= 0) {
+    if (find(folded, NamePlaceholderLower, 0) >= 0) {
         bytes = withoutPlaceholders(bytes, folded);
         folded = foldAscii(bytes);
     }
@@ -380,13 +364,13 @@ EncodingFindings inspectEncoding(QByteArrayView bytes)
     }
     // Russian text in Windows-1251 fails as UTF-8 at its first letter, so this costs next to nothing.
     if (firstHigh >= 0 && bytes.isValidUtf8())
-        found.utf8Line = lineOfByte(bytes, firstHigh);
+        found.utf8Line = TextLines(bytes).lineAt(firstHigh);
     if (!found.utf8Line) {
         if (const qsizetype at = bytes.indexOf(char(cp1251::undefinedByte)); at >= 0)
-            found.undefinedLine = lineOfByte(bytes, at);
+            found.undefinedLine = TextLines(bytes).lineAt(at);
     }
     if (const qsizetype at = bytes.indexOf('\0'); at >= 0)
-        found.nulLine = lineOfByte(bytes, at);
+        found.nulLine = TextLines(bytes).lineAt(at);
     return found;
 }
 

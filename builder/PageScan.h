@@ -24,7 +24,7 @@ struct PageFindings {
     };
     // A place where the book puts a picture address into the page.
     struct PictureAddress {
-        QString name; // what the book looks up, e.g. "im006", "mainpic"
+        QString name; // what the book looks up: a numbered picture ("im006") or a picture word
         int line = 0;
         bool showsPicture = false; // the name is a picture of the edition, standing as a whole value
     };

@@ -4,6 +4,7 @@
 #include "core/package/Cp1251.h"
 #include "core/package/EditionFiles.h"
 #include "core/platform/Error.h"
+#include "core/viewer/NamePlaceholder.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -35,7 +36,7 @@ const QString FirstPage = QStringLiteral(
     "<body>\n"
     "<div class=\"text\">\n"
     "<h1>%1</h1>\n"
-    "<p>Здравствуйте, <KvqUser>! Это первая страница книги: с неё читатель начинает.</p>\n"
+    "<p>Здравствуйте, %2! Это первая страница книги: с неё читатель начинает.</p>\n"
     "<p><img src=\"im000\" width=\"320\" height=\"200\" alt=\"\"></p>\n"
     "<p>Страницы книги — файлы p1.html, p2.html и дальше, картинки — im000.jpg, im001.jpg и дальше. "
     "Ссылка на страницу пишется без расширения: <a href=\"p2\">вторая страница</a>.</p>\n"
@@ -47,7 +48,7 @@ const QString SecondPage =
     QStringLiteral("<body>\n"
                    "<div class=\"text\">\n"
                    "<h1>Вторая страница</h1>\n"
-                   "<p>Имя читателя, <KvqUser>, книга подставляет вместо метки на любой странице.</p>\n"
+                   "<p>Имя читателя, %1, книга подставляет вместо метки на любой странице.</p>\n"
                    "<p><a href=\"p1\">К первой странице</a></p>\n"
                    "</div>\n"
                    "</body>\n"
@@ -84,7 +85,7 @@ const QString Settings = QStringLiteral("[Type]\n"
 const QString Advert = QStringLiteral("[Rebrand]\n"
                                       "Zagolovok=%1\n"
                                       "String1=Электронная книга\n"
-                                      "String2=Для читателя по имени <KvqUser>\n"
+                                      "String2=Для читателя по имени %2\n"
                                       "TextLink=Сайт автора\n"
                                       "BrandLink=https://example.org/\n");
 
@@ -150,11 +151,13 @@ QString writeStarterEdition(const QString& folderPath, const QString& title)
     const QByteArray picture = starterPicture();
     const QString id = suggestEditionId(title, QFileInfo(folder.absolutePath()).fileName());
     write(folder, edition::SettingsStream, bookText(Settings.arg(title)));
-    write(folder, edition::AdvertFile, bookText(Advert.arg(title)));
+    write(folder, edition::AdvertFile, bookText(Advert.arg(title, NamePlaceholder.toString())));
     write(folder, edition::FirstPageFile,
-          bookText(PageHead.arg(escapeHtml(title)) + FirstPage.arg(escapeHtml(title))));
+          bookText(PageHead.arg(escapeHtml(title)) +
+                   FirstPage.arg(escapeHtml(title), NamePlaceholder.toString())));
     write(folder, QStringLiteral("p2.html"),
-          bookText(PageHead.arg(QStringLiteral("Вторая страница")) + SecondPage));
+          bookText(PageHead.arg(QStringLiteral("Вторая страница")) +
+                   SecondPage.arg(NamePlaceholder.toString())));
     write(folder, QStringLiteral("im000.jpg"), picture);
     write(folder, edition::EditionIdFile, id.toLatin1() + '\n');
     return id;

@@ -1,33 +1,27 @@
 #pragma once
 
+#include "core/package/StoredText.h"
+
 #include <QByteArrayView>
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace kvq::builder {
 
-// Line numbers of positions in a text, counted as the book's readers count them: a CR, an LF or a
-// CR LF each end one line.
+// Line numbers of positions in a text, counted as the book's readers count them (storedtext's line
+// ends), looked up many times in one text.
 class TextLines {
 public:
     explicit TextLines(QByteArrayView text)
     {
-        // Found with the C library's fast search: every LF, and every CR that no LF follows.
         m_starts.push_back(0);
-        const char* begin = text.data();
-        const std::size_t size = std::size_t(text.size());
-        for (const char* at = static_cast<const char*>(std::memchr(begin, '\n', size)); at;
-             at = static_cast<const char*>(std::memchr(at + 1, '\n', size - std::size_t(at + 1 - begin))))
-            m_starts.push_back(at + 1 - begin);
-        const std::size_t lineFeeds = m_starts.size();
-        for (const char* at = static_cast<const char*>(std::memchr(begin, '\r', size)); at;
-             at = static_cast<const char*>(std::memchr(at + 1, '\r', size - std::size_t(at + 1 - begin)))) {
-            if (at + 1 == begin + size || at[1] != '\n')
-                m_starts.push_back(at + 1 - begin);
+        for (qsizetype from = 0; from < text.size();) {
+            const storedtext::LineSpan line = storedtext::lineFrom(text, from);
+            if (line.end == line.next)
+                break;
+            m_starts.push_back(line.next);
+            from = line.next;
         }
-        if (m_starts.size() > lineFeeds)
-            std::inplace_merge(m_starts.begin(), m_starts.begin() + qsizetype(lineFeeds), m_starts.end());
     }
 
     // 1 for the first line.

@@ -2,7 +2,7 @@
 
 #include "core/package/Cp1251.h"
 #include "core/package/Resources.h"
-#include "core/viewer/PageRenderer.h"
+#include "core/viewer/PageRules.h"
 
 #include <QStringView>
 #include <algorithm>
@@ -112,7 +112,7 @@ QString checkRendering(QByteArrayView storedPage, const QString& readerName, con
         return {};
 
     // Take the addresses out, keeping where each stood and where its path lies in the output.
-    const QString address = addressStart.toString() + PageRenderer::encodePath(executablePath) + u'/';
+    const QString address = addressStart.toString() + pagerules::encodedBookPath(executablePath) + u'/';
     QString text;
     std::vector<qsizetype> addressedAt;
     std::vector<std::pair<qsizetype, qsizetype>> paths;

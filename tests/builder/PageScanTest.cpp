@@ -3,6 +3,7 @@
 #include "TestEdition.h"
 #include "core/package/Cp1251.h"
 #include "core/viewer/PageRenderer.h"
+#include "core/viewer/PageRules.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ QList<int> renderedAddressLines(const QByteArray& stored)
 {
     const QString book = QStringLiteral("/book");
     const QString rendered = kvq::PageRenderer(QString(), book).render(stored);
-    const QString address = kvq::PageRenderer::resourceAddress(book, QString());
+    const QString address = kvq::pagerules::resourceAddress(book, QString());
     QList<int> lines;
     for (qsizetype at = rendered.indexOf(address); at >= 0; at = rendered.indexOf(address, at + 1))
         lines.append(int(QStringView(rendered).first(at).count(u'\n')) + 1);

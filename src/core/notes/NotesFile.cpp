@@ -1,6 +1,7 @@
 #include "core/notes/NotesFile.h"
 
 #include "core/package/Cp1251.h"
+#include "core/package/StoredText.h"
 #include "core/platform/DurableFile.h"
 #include "core/platform/Error.h"
 #include "core/platform/FileErrorReason.h"
@@ -117,18 +118,9 @@ QByteArray NotesFile::encode(const QStringList& lines)
 QStringList NotesFile::linesOf(const QString& text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
+    storedtext::forEachLine(QStringView(text), [&](qsizetype begin, qsizetype end) {
+        lines.append(text.mid(begin, end - begin));
+    });
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #include "core/package/Resources.h"
 
 #include "core/package/Package.h"
+#include "core/package/StoredText.h"
 #include "core/platform/Error.h"
 #include "core/platform/LogCategories.h"
 
@@ -22,23 +23,14 @@ QByteArrayView resourceBytes(const Package& package, const ResourceType& type, c
     return package.data(*entry);
 }
 
-// A CR, an LF or a CR LF ends a line; each becomes CR LF, and a last line without an end gets one.
+// Each line ended by CR LF, and a last line without an end gets one.
 QByteArray withCrLfLineEnds(QByteArrayView text)
 {
     QByteArray result;
     result.reserve(text.size() + text.size() / 32 + 2);
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        result.append(text.sliced(lineStart, i - lineStart)).append("\r\n");
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        lineStart = i + 1;
-    }
-    if (lineStart < text.size())
-        result.append(text.sliced(lineStart)).append("\r\n");
+    storedtext::forEachLine(text, [&](qsizetype begin, qsizetype end) {
+        result.append(text.sliced(begin, end - begin)).append("\r\n");
+    });
     return result;
 }
 
@@ -76,8 +68,7 @@ QByteArrayView Resources::pageBytes(const QString& name) const
 
 QByteArray Resources::loadedText(QByteArrayView stored)
 {
-    const qsizetype nul = stored.indexOf('\0');
-    return withCrLfLineEnds(nul >= 0 ? stored.first(nul) : stored);
+    return withCrLfLineEnds(storedtext::beforeFirstNul(stored));
 }
 
 } // namespace kvq

@@ -19,4 +19,12 @@ private:
     QByteArray m_utf8;
 };
 
+// What the reader is told of an exception: our own error's text, or what another one says.
+inline QString errorText(const std::exception& error)
+{
+    if (const auto* own = dynamic_cast<const Error*>(&error))
+        return own->text();
+    return QString::fromLocal8Bit(error.what());
+}
+
 } // namespace kvq

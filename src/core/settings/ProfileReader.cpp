@@ -1,6 +1,7 @@
 #include "core/settings/ProfileReader.h"
 
 #include "core/package/Cp1251.h"
+#include "core/package/StoredText.h"
 #include "core/platform/Error.h"
 #include "core/platform/LogCategories.h"
 
@@ -105,33 +106,25 @@ ProfileReader ProfileReader::fromBytes(QByteArrayView bytes)
     const QString text = cp1251::decode(bytes);
     std::map<QString, Entry>* section = nullptr; // null: outside any section, or in a repeated one
     int number = 0;
-    qsizetype lineStart = 0;
-    while (lineStart <= text.size()) {
+    storedtext::forEachLine(QStringView(text), [&](qsizetype begin, qsizetype end) {
         ++number;
-        qsizetype lineEnd = lineStart;
-        while (lineEnd < text.size() && text[lineEnd] != u'\r' && text[lineEnd] != u'\n')
-            ++lineEnd;
-        const QStringView line = trimBlanks(QStringView(text).sliced(lineStart, lineEnd - lineStart));
-        lineStart = lineEnd + 1;
-        if (lineEnd + 1 < text.size() && text[lineEnd] == u'\r' && text[lineEnd + 1] == u'\n')
-            ++lineStart;
-
+        const QStringView line = trimBlanks(QStringView(text).sliced(begin, end - begin));
         if (line.isEmpty() || line.front() == u';')
-            continue;
+            return;
         if (line.front() == u'[') {
             const qsizetype close = line.indexOf(u']');
             const QStringView name = trimBlanks(close < 0 ? line.sliced(1) : line.sliced(1, close - 1));
             const auto [it, inserted] = reader.m_sections.try_emplace(fold(name));
             section = inserted ? &it->second : nullptr;
-            continue;
+            return;
         }
         if (!section)
-            continue;
+            return;
         const qsizetype equals = line.indexOf(u'=');
         const QStringView key = trimBlanks(equals < 0 ? line : line.first(equals));
         const QStringView value = equals < 0 ? QStringView() : trimBlanks(line.sliced(equals + 1));
         section->try_emplace(fold(key), Entry{value.toString(), number});
-    }
+    });
     return reader;
 }
 

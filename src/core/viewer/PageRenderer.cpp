@@ -3,30 +3,34 @@
 #include "core/package/Cp1251.h"
 #include "core/package/Resources.h"
 #include "core/viewer/NamePlaceholder.h"
+#include "core/viewer/PageRules.h"
 
-#include <QUrl>
+#include <array>
 #include <optional>
 
 namespace kvq {
 
 namespace {
 
-// A picture row finds `before` + `name`, in any letter case, and writes `before`, "res://", the
-// book's path, "/" and `name` in lower case.
+// A picture row finds `before` + `name`, in any letter case, and writes `before`, the resource
+// address of `name` in lower case.
 struct PictureRow {
-    QStringView before;
-    QStringView name;
+    QLatin1StringView before;
+    QLatin1StringView name;
 };
 
-// The rows after the reader's name, in their order.
-constexpr PictureRow pictureRows[] = {
-    {u"\"", u"im"},    // a double-quoted value beginning with "im": src="im006"
-    {u"", u"mainpic"}, // the four named pictures, wherever they stand
-    {u"", u"navfonpic"}, {u"", u"topfon"}, {u"", u"navpic"},
-};
+// The rows after the reader's name, in their order: a double-quoted value beginning with the
+// numbered pictures' prefix (src="im006"), then the picture words wherever they stand.
+constexpr auto pictureRows = [] {
+    std::array<PictureRow, 1 + pagerules::PictureWords.size()> rows{};
+    rows[0] = {QLatin1StringView("\""), pagerules::NumberedPicturePrefix};
+    for (std::size_t i = 0; i < pagerules::PictureWords.size(); ++i)
+        rows[i + 1] = {QLatin1StringView(), pagerules::PictureWords[i]};
+    return rows;
+}();
 
 // While the rows run, the book's path is one character the text does not hold, so that no row
-// looks into it: a folder named "navpic" must not break every address. Everything else, the
+// looks into it: a folder named like a picture word must not break every address. Everything else, the
 // reader's name and the words earlier rows wrote included, later rows do see. A page decodes to no
 // private-use character, so only a name can hold them, and all 6400 only a name that long; for such
 // a name the path goes in as it is.
@@ -42,7 +46,7 @@ std::optional<QChar> pathStandIn(const QString& text)
 } // namespace
 
 PageRenderer::PageRenderer(const QString& readerName, const QString& executablePath)
-    : m_nameText(nameAsPageText(readerName)), m_encodedPath(encodePath(executablePath))
+    : m_nameText(nameAsPageText(readerName)), m_encodedPath(pagerules::encodedBookPath(executablePath))
 {
 }
 
@@ -56,26 +60,15 @@ QString PageRenderer::render(QByteArrayView storedPage) const
     // look into it.
     text = replaceReaderName(std::move(text), m_nameText);
     const std::optional<QChar> standIn = pathStandIn(text);
-    const QString path = standIn ? QString(*standIn) : m_encodedPath;
+    const QString address =
+        pagerules::resourceAddressWithEncodedPath(standIn ? QString(*standIn) : m_encodedPath, QString());
     for (const PictureRow& row : pictureRows) {
-        const QString found = row.before.toString().append(row.name);
-        const QString address =
-            row.before.toString().append(u"res://").append(path).append(u'/').append(row.name);
-        text.replace(found, address, Qt::CaseInsensitive);
+        const QString before(row.before);
+        text.replace(before + row.name, before + address + row.name, Qt::CaseInsensitive);
     }
     if (standIn)
         text.replace(*standIn, m_encodedPath);
     return text;
-}
-
-QString PageRenderer::resourceAddress(const QString& executablePath, const QString& name)
-{
-    return QStringLiteral("res://") + encodePath(executablePath) + u'/' + name;
-}
-
-QString PageRenderer::encodePath(const QString& executablePath)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(executablePath, "/"));
 }
 
 } // namespace kvq

@@ -16,15 +16,9 @@ public:
     // order, each over the whole text the rows before it left.
     QString render(QByteArrayView storedPage) const;
 
-    // "res://" + the book's path + "/" + name. The path is percent-encoded (all but unreserved
-    // characters and "/"), so that a space, "#", "%" or a non-ASCII letter in it cannot break the
-    // address; the res scheme decodes it again.
-    static QString resourceAddress(const QString& executablePath, const QString& name);
-    static QString encodePath(const QString& executablePath);
-
 private:
-    QString m_nameText; // the reader's name as page text
-    QString m_encodedPath;
+    QString m_nameText;    // the reader's name as page text
+    QString m_encodedPath; // the book's path as resource addresses hold it
 };
 
 } // namespace kvq

@@ -1,6 +1,9 @@
 #include "core/viewer/PageText.h"
 
 #include "core/package/Cp1251.h"
+#include "core/package/StoredText.h"
+#include "core/viewer/NamePlaceholder.h"
+#include "core/viewer/PageRules.h"
 #include "core/viewer/SearchFolding.h"
 
 #include <algorithm>
@@ -83,14 +86,15 @@ const NamedReference* findReference(std::u16string_view name)
     return found != end && found->name == name ? found : nullptr;
 }
 
+constexpr qsizetype placeholderSize = NamePlaceholderLower.size();
+
 bool isPlaceholderAt(const unsigned char* p, qsizetype i, qsizetype end)
 {
-    static constexpr char placeholder[] = "<kvquser>";
-    if (end - i < 9 || p[i] != '<')
+    if (end - i < placeholderSize || p[i] != '<')
         return false;
     // ASCII letters alone fold to the placeholder's; '<' and '>' are kept by the OR.
-    for (int k = 1; k < 9; ++k) {
-        if ((p[i + k] | 0x20) != static_cast<unsigned char>(placeholder[k]))
+    for (qsizetype k = 1; k < placeholderSize; ++k) {
+        if ((p[i + k] | 0x20) != static_cast<unsigned char>(NamePlaceholderLower[k]))
             return false;
     }
     return true;
@@ -105,7 +109,7 @@ void decodeWithName(QByteArrayView page, QStringView name, std::u16string& out)
     for (qsizetype i = 0; i < page.size(); ++i) {
         if (p[i] == '<' && isPlaceholderAt(p, i, page.size())) {
             out.append(reinterpret_cast<const char16_t*>(name.utf16()), std::size_t(name.size()));
-            i += 8;
+            i += placeholderSize - 1;
             continue;
         }
         out.push_back(cp1251::toUnicode(p[i]));
@@ -128,7 +132,13 @@ bool putInWhileWalking(QStringView name)
 // sees; such a page is rendered in full first.
 struct VisibleRewrite {};
 
-constexpr std::u16string_view pictureWords[] = {u"mainpic", u"navfonpic", u"topfon", u"navpic"};
+// The first letters of the picture words, by ASCII code: where the watch looks further.
+constexpr std::array<bool, 128> pictureWordStarts = [] {
+    std::array<bool, 128> starts{};
+    for (const QLatin1StringView word : pagerules::PictureWords)
+        starts[std::size_t(word.data()[0])] = true;
+    return starts;
+}();
 
 // Walks the markup and hands every shown character to the sink, white space run together. The
 // page is either its stored bytes (Windows-1251, the name put in where the placeholder stands) or
@@ -146,7 +156,7 @@ public:
         qsizetype i = 0;
         while (i < m_n) {
             if (m_s[i] == '<' && putName(i)) {
-                i += 9;
+                i += placeholderSize;
                 continue;
             }
             if (m_s[i] == '<' && startsMarkup(i)) {
@@ -179,7 +189,7 @@ public:
             if (m_watch)
                 watch(i, to);
             if (c == '<' && putName(i)) {
-                i += 9;
+                i += placeholderSize;
                 continue;
             }
             if (c == '&') {
@@ -252,10 +262,10 @@ private:
     void watch(qsizetype i, qsizetype to)
     {
         const char16_t l = lowerAscii(char16_t(m_s[i]));
-        if (l == u'"' && startsWith(i + 1, to, u"im"))
+        if (l == u'"' && startsWith(i + 1, to, pagerules::NumberedPicturePrefix))
             throw VisibleRewrite{};
-        if (l == u'm' || l == u'n' || l == u't') {
-            for (std::u16string_view word : pictureWords) {
+        if (l < pictureWordStarts.size() && pictureWordStarts[l]) {
+            for (const QLatin1StringView word : pagerules::PictureWords) {
                 if (startsWith(i, to, word))
                     throw VisibleRewrite{};
             }
@@ -265,10 +275,18 @@ private:
     // Whether the page at `at` begins with `word` (ASCII, lower case), letter case aside.
     bool startsWith(qsizetype at, qsizetype end, std::u16string_view word) const
     {
+        return startsWithWord(at, end, word);
+    }
+    bool startsWith(qsizetype at, qsizetype end, QLatin1StringView word) const
+    {
+        return startsWithWord(at, end, word);
+    }
+    template <class Word> bool startsWithWord(qsizetype at, qsizetype end, Word word) const
+    {
         if (end - at < qsizetype(word.size()))
             return false;
-        for (std::size_t k = 0; k < word.size(); ++k) {
-            if (lowerAscii(char16_t(m_s[at + qsizetype(k)])) != word[k])
+        for (qsizetype k = 0; k < qsizetype(word.size()); ++k) {
+            if (lowerAscii(char16_t(m_s[at + k])) != char16_t(word.data()[k]))
                 return false;
         }
         return true;
@@ -573,8 +591,7 @@ const std::array<unsigned char, 256>& PageText::foldedBytes()
 
 template <class Sink> void PageText::extract(QByteArrayView storedPage, Sink& sink, QString* title) const
 {
-    const qsizetype nul = storedPage.indexOf('\0');
-    const QByteArrayView page = nul >= 0 ? storedPage.first(nul) : storedPage;
+    const QByteArrayView page = storedtext::beforeFirstNul(storedPage);
     // Pictures are named in attributes, which the reader does not see; a page whose shown text a
     // picture row does touch is walked again as the renderer writes it.
     try {

@@ -31,11 +31,6 @@ void DocumentSchemeHandler::registerScheme()
     QWebEngineUrlScheme::registerScheme(document);
 }
 
-QUrl DocumentSchemeHandler::documentUrl()
-{
-    return QUrl(QStringLiteral("kvqdoc://book/"));
-}
-
 void DocumentSchemeHandler::setText(const QString& text)
 {
     m_text = text;

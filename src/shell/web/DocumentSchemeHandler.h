@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/viewer/PageRules.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -13,7 +15,7 @@ namespace kvq {
 class DocumentSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
-    static constexpr char scheme[] = "kvqdoc";
+    static constexpr const char* scheme = pagerules::DocumentScheme;
 
     explicit DocumentSchemeHandler(QObject* parent = nullptr);
 
@@ -21,7 +23,7 @@ public:
     static void registerScheme();
 
     // The document's address; links in it resolve to documentUrl() + their text.
-    static QUrl documentUrl();
+    static QUrl documentUrl() { return pagerules::documentAddress(); }
 
     void setText(const QString& text);
     const QString& text() const { return m_text; }

@@ -1,6 +1,7 @@
 #include "shell/web/PageHitFinder.h"
 
 #include "core/state/ReadingState.h"
+#include "core/viewer/PageRules.h"
 #include "shell/web/WebViewAdapter.h"
 
 #include <QPointer>
@@ -37,7 +38,7 @@ void PageHitFinder::show(const QString& page, const QString& hitText, int sameTe
     m_retry.stop();
     // A relative link, as the pages write them; the navigation handler renders the page now and
     // reports a page it cannot show itself.
-    m_view.navigate(QStringLiteral("about:blank") + page);
+    m_view.navigate(pagerules::BlankAddress + page);
     m_waiting = m_reading.bookmarkPage().compare(page, Qt::CaseInsensitive) == 0;
     m_triesLeft = Tries;
 }

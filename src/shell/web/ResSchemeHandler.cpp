@@ -19,7 +19,7 @@ ResSchemeHandler::ResSchemeHandler(const Package& package, QString executablePat
 
 void ResSchemeHandler::registerSchemes()
 {
-    // Path syntax: the book's path follows "res://" directly, as in "res:///home/reader/book/im000".
+    // Path syntax: the book's path follows the scheme's "//" directly, as resourceAddress() writes it.
     QWebEngineUrlScheme res(scheme);
     res.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     // Local: pages from the web cannot even ask for a book's pictures.
@@ -59,15 +59,14 @@ void ResSchemeHandler::serve(QWebEngineUrlRequestJob* job)
         return;
     }
     // Addresses carry the path percent-encoded; compare it decoded with the book's own path.
-    const QString path = job->requestUrl().path(QUrl::FullyDecoded);
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0 || QStringView(path).first(slash) != m_executablePath) {
+    const std::optional<pagerules::ResourceRequest> request =
+        pagerules::readResourceAddress(job->requestUrl());
+    if (!request || request->bookPath != m_executablePath) {
         qCDebug(logging::web).noquote() << "refused" << job->requestUrl().toString() << "- not this book's";
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
-    const PackageEntry* entry =
-        m_package.find(ResourceType::number(RT_HTML), QStringView(path).sliced(slash + 1));
+    const PackageEntry* entry = m_package.find(ResourceType::number(RT_HTML), request->name);
     if (!entry) {
         qCDebug(logging::web).noquote() << "no entry for" << job->requestUrl().toString();
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);

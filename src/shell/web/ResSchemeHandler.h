@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/viewer/PageRules.h"
+
 #include <QString>
 #include <QWebEngineUrlSchemeHandler>
 
@@ -7,19 +9,19 @@ namespace kvq {
 
 class Package;
 
-// Serves "res://" + the book's path + "/" + name from the book's own package (pages and pictures,
+// Serves pagerules::resourceAddress(the book's path, name) from the book's own package (pages and pictures,
 // type 23), with the content type of the bytes. An address that names any other file gets nothing,
 // so a page cannot read files through the scheme.
 class ResSchemeHandler : public QWebEngineUrlSchemeHandler {
     Q_OBJECT
 public:
-    static constexpr char scheme[] = "res";
+    static constexpr const char* scheme = pagerules::ResourceScheme;
 
     // `executablePath` is the book file the package was read from, as the addresses name it.
     ResSchemeHandler(const Package& package, QString executablePath, QObject* parent = nullptr);
 
     // The viewer's schemes must be known before the application object exists: main() calls this
-    // first. Registers "res" and the page view's internal document scheme.
+    // first. Registers the resource scheme and the page view's internal document scheme.
     static void registerSchemes();
 
     void requestStarted(QWebEngineUrlRequestJob* job) override;

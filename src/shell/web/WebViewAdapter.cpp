@@ -3,6 +3,7 @@
 #include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/LogCategories.h"
+#include "core/viewer/PageRules.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebPage.h"
@@ -20,8 +21,6 @@ namespace kvq {
 
 namespace {
 
-const QString blank = QStringLiteral("about:blank");
-
 // Addresses the engine shows itself; any other scheme belongs to a program of the desktop.
 bool engineShows(const QUrl& url)
 {
@@ -37,14 +36,6 @@ bool isWebAddress(const QUrl& url)
 
 // The adapter's own scripts run beside the page's, unseen by them.
 constexpr quint32 ownWorld = QWebEngineScript::ApplicationWorld;
-
-// What the reader is told of an error: our own error's text, or what another exception says.
-QString errorText(const std::exception& error)
-{
-    if (const auto* own = dynamic_cast<const Error*>(&error))
-        return own->text();
-    return QString::fromLocal8Bit(error.what());
-}
 
 } // namespace
 
@@ -124,33 +115,23 @@ QString WebViewAdapter::selectedText() const
 
 QString WebViewAdapter::reportedAddress(const QUrl& url)
 {
-    const QUrl document = DocumentSchemeHandler::documentUrl();
-    if (url.scheme() != document.scheme() || url.host() != document.host())
-        return url.toString();
-    // Relative to the one document, whose address the handler knows as "about:blank".
-    QString rest = url.path(QUrl::FullyDecoded).mid(1);
-    if (url.hasQuery())
-        rest += u'?' + url.query(QUrl::FullyDecoded);
-    if (url.hasFragment())
-        rest += u'#' + url.fragment(QUrl::FullyDecoded);
-    return blank + rest;
+    return pagerules::reportedAddress(url);
 }
 
 void WebViewAdapter::navigate(const QString& address)
 {
-    QString reported = address;
-    if (askHandler(reported, ErrorTiming::Now))
+    if (askHandler(address, ErrorTiming::Now))
         return;
-    if (reported == blank) {
+    if (address == pagerules::BlankAddress) {
         close();
         m_document.setText(QString());
         m_hasDocument = true;
         scheduleLoad(DocumentSchemeHandler::documentUrl());
         return;
     }
-    const QUrl url(reported);
+    const QUrl url(address);
     if (!engineShows(url)) {
-        m_desktop.openUrl(reported);
+        m_desktop.openUrl(address);
         return;
     }
     m_hasDocument = true;
@@ -181,8 +162,7 @@ bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::Navigatio
         return false;
     }
     try {
-        QString reported = reportedAddress(url);
-        if (askHandler(reported, ErrorTiming::AfterEngineCallback))
+        if (askHandler(reportedAddress(url), ErrorTiming::AfterEngineCallback))
             return false;
         if (!engineShows(url)) {
             m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
@@ -206,8 +186,8 @@ void WebViewAdapter::newWindowRequested(QWebEngineNewWindowRequest& request)
 {
     try {
         const QUrl url = request.requestedUrl();
-        QString reported = reportedAddress(url);
-        if (askHandler(reported, ErrorTiming::AfterEngineCallback) || reported == blank)
+        const QString reported = reportedAddress(url);
+        if (askHandler(reported, ErrorTiming::AfterEngineCallback) || reported == pagerules::BlankAddress)
             return;
         m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
     } catch (const std::exception& error) {
@@ -215,18 +195,15 @@ void WebViewAdapter::newWindowRequested(QWebEngineNewWindowRequest& request)
     }
 }
 
-// Returns cancel as the handler left it, also when it raised an error.
-bool WebViewAdapter::askHandler(QString& address, ErrorTiming timing)
+// Whether the view's own navigation is cancelled; an error of the handler is shown either way.
+bool WebViewAdapter::askHandler(const QString& address, ErrorTiming timing)
 {
-    bool cancel = false;
     if (!m_beforeNavigate)
-        return cancel;
-    try {
-        m_beforeNavigate(address, cancel);
-    } catch (const std::exception& error) {
-        showError(errorText(error), timing);
-    }
-    return cancel;
+        return false;
+    const NavigationOutcome outcome = m_beforeNavigate(address);
+    if (outcome.error)
+        showError(*outcome.error, timing);
+    return outcome.cancelView;
 }
 
 void WebViewAdapter::showError(const QString& text, ErrorTiming timing)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/viewer/HistoryView.h"
+#include "core/viewer/NavigationHandler.h"
 #include "core/viewer/PageDocument.h"
 #include "shell/web/DocumentSchemeHandler.h"
 #include "shell/web/FileAccessGuard.h"
@@ -31,13 +32,13 @@ class WebPage;
 // they are. The one document is served from memory under an internal address, so that relative links
 // resolve against it; writing it never comes back as a navigation.
 //
-// Errors the handler raises go to the error reporter: from navigate() at once, from the engine's own
-// navigations (a click) right after the engine has been told to cancel, never inside the engine's
-// callback.
+// Errors the handler reports in its outcome go to the error reporter: from navigate() at once, from
+// the engine's own navigations (a click) right after the engine has been told to cancel, never inside
+// the engine's callback.
 class WebViewAdapter : public QObject, public PageDocument, public HistoryView {
     Q_OBJECT
 public:
-    using BeforeNavigate = std::function<void(QString& url, bool& cancel)>;
+    using BeforeNavigate = std::function<NavigationOutcome(const QString& url)>;
 
     // `resHandler` serves the book's pictures; the adapter installs it, with the document scheme, on
     // a profile of its own (nothing of the session is kept on disk).
@@ -103,7 +104,7 @@ private:
 
     bool acceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
     void newWindowRequested(QWebEngineNewWindowRequest& request);
-    bool askHandler(QString& address, ErrorTiming timing);
+    bool askHandler(const QString& address, ErrorTiming timing);
     void showError(const QString& text, ErrorTiming timing);
     void scheduleLoad(const QUrl& url);
     void loadScheduled();

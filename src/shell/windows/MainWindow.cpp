@@ -291,7 +291,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 
 QString MainWindow::resourceAddress(const QString& name) const
 {
-    return QStringLiteral("res://") + m_deps.executablePath + u'/' + name;
+    return pagerules::resourceAddress(m_deps.executablePath, name);
 }
 
 void MainWindow::showMessage(const QString& text)
@@ -342,8 +342,7 @@ void MainWindow::createPhase()
         CommandClicks{[this] { queueRequest(&MainWindow::greetingRequested); },
                       [this] { queueRequest(&MainWindow::wordRequested); },
                       [this] { queueRequest(&MainWindow::excelRequested); }});
-    m_view->setBeforeNavigate(
-        [this](QString& url, bool& cancel) { m_navigation->beforeNavigate(url, cancel); });
+    m_view->setBeforeNavigate([this](const QString& url) { return m_navigation->beforeNavigate(url); });
     m_readingAids = new ReadingAids(*m_engineView, *m_view, *m_navigation, this);
     buildReadingShortcuts();
 

@@ -78,9 +78,7 @@ protected:
     // A link in the page, as the view reports it.
     void link(const char* page)
     {
-        QString url = QStringLiteral("about:blank") + QLatin1StringView(page);
-        bool cancel = false;
-        handler.beforeNavigate(url, cancel);
+        handler.beforeNavigate(QStringLiteral("about:blank") + QLatin1StringView(page));
     }
     // Where the reader is now, in the form "kind:address".
     QString here() const

@@ -4,7 +4,6 @@
 #include "core/package/Package.h"
 #include "core/package/PackageWriter.h"
 #include "core/package/Resources.h"
-#include "core/platform/Error.h"
 #include "core/state/ReadingState.h"
 #include "core/viewer/PageDocument.h"
 
@@ -71,15 +70,13 @@ protected:
         return kvq::Package::fromBytes(w.build(), "nav-book");
     }
 
-    // Runs the handler; the error's text when it raised one.
-    std::optional<QString> navigate(QString& url, bool& cancel)
+    // Runs the handler as the view does: whether it cancels the view's own navigation, and the
+    // error it reports, if any.
+    std::optional<QString> navigate(const QString& url, bool& cancel)
     {
-        try {
-            handler.beforeNavigate(url, cancel);
-        } catch (const kvq::Error& e) {
-            return e.text();
-        }
-        return std::nullopt;
+        const kvq::NavigationOutcome outcome = handler.beforeNavigate(url);
+        cancel = outcome.cancelView;
+        return outcome.error;
     }
 
     QString path = bookPath;
@@ -96,7 +93,7 @@ struct RuleCase {
     const char* address;
     bool pageLoaded;
     bool cancel;
-    const char* url; // the address afterwards
+    const char* url; // the address as the rules leave it
     bool pageLoadedAfter;
     const char* click; // the button pressed, or ""
     const char* page;  // the page written into the document, or ""
@@ -109,13 +106,15 @@ TEST_P(Rules, DecideCancelAddressPageAndClick)
 {
     const RuleCase& row = GetParam();
     reading.setPageLoaded(row.pageLoaded);
-    QString url = QString::fromUtf8(row.address);
+    const QString url = QString::fromUtf8(row.address);
+    const kvq::NavigationDecision decision = kvq::NavigationHandler::decide(url, row.pageLoaded);
     bool cancel = false;
 
     const std::optional<QString> error = navigate(url, cancel);
 
     EXPECT_EQ(cancel, row.cancel);
-    EXPECT_EQ(url, QString::fromUtf8(row.url));
+    EXPECT_EQ(decision.cancelsView(), row.cancel);
+    EXPECT_EQ(decision.address, QString::fromUtf8(row.url));
     EXPECT_EQ(reading.pageLoaded(), row.pageLoadedAfter);
     EXPECT_EQ(clicks.join(','), QString::fromUtf8(row.click));
     EXPECT_EQ(error.value_or(QString()), QString::fromUtf8(row.error));

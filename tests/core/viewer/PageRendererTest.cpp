@@ -147,11 +147,4 @@ TEST(PageRenderer, NameHoldingEveryPrivateUseCharacter)
               name + QStringLiteral(" <img src=\"res:///b/im1\">\r\n"));
 }
 
-TEST(ResourceAddress, EncodesThePathAndKeepsTheName)
-{
-    EXPECT_EQ(kvq::PageRenderer::resourceAddress("/home/Petr/my book", "P7"),
-              "res:///home/Petr/my%20book/P7");
-    EXPECT_EQ(kvq::PageRenderer::resourceAddress("/opt/b", "IM000"), "res:///opt/b/IM000");
-}
-
 } // namespace

@@ -11,7 +11,7 @@
 #include "core/platform/ErrorReporter.h"
 #include "core/state/ReadingState.h"
 #include "core/viewer/NavigationHandler.h"
-#include "core/viewer/PageRenderer.h"
+#include "core/viewer/PageRules.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/PageHitFinder.h"
@@ -105,9 +105,9 @@ struct Host {
                    [this] { clicks << "excelbut"; }})
     {
         reading.setReaderName(QStringLiteral("Мария"));
-        adapter.setBeforeNavigate([this](QString& url, bool& cancel) {
+        adapter.setBeforeNavigate([this](const QString& url) {
             reported << url;
-            handler.beforeNavigate(url, cancel);
+            return handler.beforeNavigate(url);
         });
         view.resize(900, 700);
         view.show();
@@ -137,7 +137,7 @@ struct Host {
     {
         reading.setPageLoaded(false); // navigate() reports before it returns
         adapter.navigate(QStringLiteral("about:blank"));
-        adapter.navigate(PageRenderer::resourceAddress(bookPath, startPage));
+        adapter.navigate(pagerules::resourceAddress(bookPath, startPage));
         return waitFor(elementId);
     }
 
@@ -232,7 +232,7 @@ void WebViewAdapterTest::initTestCase()
     m_otherBookPath = m_dir.path() + QStringLiteral("/other-book");
 
     const QString web = m_web->base();
-    const QString otherAddress = PageRenderer::resourceAddress(m_otherBookPath, "IM000");
+    const QString otherAddress = pagerules::resourceAddress(m_otherBookPath, "IM000");
     PackageWriter w;
     w.setEditionId("kvq-webview");
     auto add = [&w](const char* name, const QByteArray& bytes) {
@@ -356,7 +356,7 @@ void WebViewAdapterTest::startPageShowsNameAndEveryPicture()
 
     QCOMPARE(h.reading.pageLoaded(), true);
     QCOMPARE(h.reading.bookmarkPage(), QStringLiteral("P1"));
-    QCOMPARE(h.reported, QStringList({"about:blank", PageRenderer::resourceAddress(m_bookPath, "P1")}));
+    QCOMPARE(h.reported, QStringList({"about:blank", pagerules::resourceAddress(m_bookPath, "P1")}));
     QVERIFY2(h.reporter.texts.isEmpty(), qPrintable(h.reporter.texts.join('\n')));
     QVERIFY(h.adapter.hasDocument());
 }
@@ -548,7 +548,7 @@ void WebViewAdapterTest::pagesCannotLoadPicturesOfOtherFiles()
     const QString webPage = m_dir.path() + "/web-page.html";
     writeFile(webPage,
               QStringLiteral("<html><body><p id=\"file\">file</p><img id=\"other\" src=\"%1\"></body></html>")
-                  .arg(PageRenderer::resourceAddress(m_otherBookPath, "IM000"))
+                  .arg(pagerules::resourceAddress(m_otherBookPath, "IM000"))
                   .toUtf8());
     QSignalSpy finished(h.adapter.page(), &QWebEnginePage::loadFinished);
     h.adapter.page()->load(QUrl::fromLocalFile(webPage));

@@ -1,0 +1,79 @@
+#include "core/viewer/PageRules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace pagerules = kvq::pagerules;
+
+struct AddressCase {
+    const char* label;
+    const char* bookPath;
+    const char* name;
+    const char* address; // as written into pages and navigated to
+};
+
+class ResourceAddresses : public testing::TestWithParam<AddressCase> {};
+
+// The address the shell navigates to and writes into pages is the one the res scheme reads back:
+// whatever the book's path holds, the scheme finds this book and the name asked for.
+TEST_P(ResourceAddresses, ReadBackAsWritten)
+{
+    const AddressCase& row = GetParam();
+    const QString bookPath = QString::fromUtf8(row.bookPath);
+    const QString name = QString::fromUtf8(row.name);
+
+    const QString address = pagerules::resourceAddress(bookPath, name);
+    EXPECT_EQ(address, QString::fromUtf8(row.address));
+
+    const std::optional<pagerules::ResourceRequest> request = pagerules::readResourceAddress(QUrl(address));
+    ASSERT_TRUE(request.has_value()) << address.toStdString();
+    EXPECT_EQ(request->bookPath, bookPath);
+    EXPECT_EQ(request->name, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResourceAddresses,
+    testing::Values(AddressCase{"plain", "/opt/b", "IM000", "res:///opt/b/IM000"},
+                    AddressCase{"space", "/home/Petr/my book", "P7", "res:///home/Petr/my%20book/P7"},
+                    AddressCase{"hash_percent_and_question_mark", "/home/my book#2/100%/why?", "P1",
+                                "res:///home/my%20book%232/100%25/why%3F/P1"},
+                    AddressCase{"cyrillic", "/media/usb/Книга", "im005",
+                                "res:///media/usb/%D0%9A%D0%BD%D0%B8%D0%B3%D0%B0/im005"},
+                    AddressCase{"book_in_the_root", "", "P1", "res:///P1"}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+struct RequestCase {
+    const char* label;
+    const char* url;
+    bool read;
+    const char* bookPath;
+    const char* name;
+};
+
+class ResourceRequests : public testing::TestWithParam<RequestCase> {};
+
+// What the engine asks the res scheme for: a picture a page names with a query or an anchor is the
+// picture; an address of another scheme is none of the book's.
+TEST_P(ResourceRequests, NameTheLastSegment)
+{
+    const RequestCase& row = GetParam();
+    const std::optional<pagerules::ResourceRequest> request =
+        pagerules::readResourceAddress(QUrl(QString::fromUtf8(row.url)));
+    ASSERT_EQ(request.has_value(), row.read);
+    if (row.read) {
+        EXPECT_EQ(request->bookPath, QString::fromUtf8(row.bookPath));
+        EXPECT_EQ(request->name, QString::fromUtf8(row.name));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResourceRequests,
+    testing::Values(
+        RequestCase{"query_and_anchor_dropped", "res:///b/im006.jpg?x=1#top", true, "/b", "im006.jpg"},
+        RequestCase{"encoded_name_decoded", "res:///b/%D1%80%D0%B8%D1%81", true, "/b", "рис"},
+        RequestCase{"document_scheme_is_not_a_resource", "kvqdoc://book/p5", false, "", ""},
+        RequestCase{"web_address_is_not_a_resource", "http://example.org/b/im000", false, "", ""}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+} // namespace
