@@ -73,10 +73,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildControls()
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black); // the 2-pixel frame
-    setPalette(pal);
+    controls::setBackground(this, Qt::black); // the 2-pixel frame
 
     const QString tahoma = QStringLiteral("Tahoma");
     const QString verdana = QStringLiteral("Verdana");
