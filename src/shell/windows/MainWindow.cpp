@@ -17,6 +17,7 @@
 #include "shell/widgets/PageMenu.h"
 #include "shell/widgets/WindowRole.h"
 #include "shell/windows/MinimiseShell.h"
+#include "shell/windows/TitleBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -78,17 +79,7 @@ void MainWindow::buildControls()
     const QString tahoma = QStringLiteral("Tahoma");
     const QString verdana = QStringLiteral("Verdana");
     // Panels are placed by layoutPanels(); the controls on them at their design places.
-    m_topPanel = controls::panel(this, QStringLiteral("toppanel"), Green, {});
-    m_titleLabel = label<QLabel>(m_topPanel, QStringLiteral("proektname"), QStringLiteral("Kavquill Book"),
-                                 {8, 8}, face(tahoma, 15, true), Qt::white);
-    m_minimiseButton =
-        pictureButton(m_topPanel, QStringLiteral("minbut"), QStringLiteral(":/pictures/minimise.svg"),
-                      {20, 20}, {832, 3, 30, 30}, QStringLiteral("Свернуть"));
-    m_closeButton =
-        pictureButton(m_topPanel, QStringLiteral("closebut"), QStringLiteral(":/pictures/close.svg"),
-                      {20, 20}, {872, 3, 30, 30}, QStringLiteral("Выйти из Kavquill"));
-    m_topToggle = textButton(m_topPanel, QStringLiteral("topbut"), PanelToggles::Hide, {0, 32, 273, 15},
-                             face(verdana, 9), QColor(252, 255, 242));
+    m_titleBar = new TitleBar(this);
 
     const QColor windowText = palette().color(QPalette::Active, QPalette::Text);
     m_bottomPanel = controls::panel(this, QStringLiteral("nizpanel"), Qt::white, {});
@@ -142,9 +133,10 @@ void MainWindow::buildControls()
     m_view = new WebViewAdapter(*m_engineView, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
 
     ErrorReporter& errors = m_deps.app;
-    connectCommand(errors, m_minimiseButton, &QToolButton::clicked, this, &minimiseShell);
-    connectCommand(errors, m_closeButton, &QToolButton::clicked, this, &QWidget::close);
-    connectCommand(errors, m_topToggle, &QToolButton::clicked, this, &MainWindow::toggleTopPanel);
+    connectCommand(errors, m_titleBar, &TitleBar::minimiseClicked, this, &minimiseShell);
+    connectCommand(errors, m_titleBar, &TitleBar::closeClicked, this, &QWidget::close);
+    connectCommand(errors, m_titleBar, &TitleBar::toggleClicked, this, &MainWindow::toggleTopPanel);
+    connect(m_titleBar, &TitleBar::doubleClicked, this, &MainWindow::windowStateToggleRequested);
     connectCommand(errors, m_bottomToggle, &QToolButton::clicked, this, &MainWindow::toggleBottomPanel);
     connectCommand(errors, m_leftToggle, &QToolButton::clicked, this, &MainWindow::toggleLeftPanel);
     connectCommand(errors, m_webButton, &QToolButton::clicked, this, &MainWindow::showBrowserOrRestart);
@@ -160,7 +152,6 @@ void MainWindow::buildControls()
 
     // The title turns yellow while a mouse button is held on the bottom strip.
     m_bottomToggle->installEventFilter(this);
-    m_topPanel->installEventFilter(this);
 }
 
 // What a screen reader says for each control: what it does, with its hint as the description.
@@ -168,19 +159,11 @@ void MainWindow::buildControls()
 void MainWindow::nameControls()
 {
     const std::pair<QWidget*, const char*> names[] = {
-        {m_topPanel, "Верхняя панель"},
-        {m_bottomPanel, "Нижняя панель"},
-        {m_leftPanel, "Левая панель"},
-        {m_minimiseButton, "Свернуть"},
-        {m_closeButton, "Закрыть книгу"},
-        {m_authorButton, "Об авторе"},
-        {m_greetingButton, "Приветствие автора"},
-        {m_notesButton, "Заметки"},
-        {m_wordButton, "Документ Word"},
-        {m_excelButton, "Таблица Excel"},
-        {m_webButton, "Сайт книги"},
-        {m_logo, "Сайт Kavquill"},
-        {m_engineView, "Страница книги"},
+        {m_bottomPanel, "Нижняя панель"}, {m_leftPanel, "Левая панель"},
+        {m_authorButton, "Об авторе"},    {m_greetingButton, "Приветствие автора"},
+        {m_notesButton, "Заметки"},       {m_wordButton, "Документ Word"},
+        {m_excelButton, "Таблица Excel"}, {m_webButton, "Сайт книги"},
+        {m_logo, "Сайт Kavquill"},        {m_engineView, "Страница книги"},
     };
     for (const auto& [control, name] : names)
         control->setAccessibleName(QString::fromUtf8(name));
@@ -193,7 +176,6 @@ void MainWindow::nameToggles()
 {
     const PanelToggles::Look& look = m_panels.look();
     m_bottomToggle->setAccessibleName(look.bottomToggleName);
-    m_topToggle->setAccessibleName(look.topToggleName);
     m_leftToggle->setAccessibleName(look.leftToggleName);
 }
 
@@ -205,9 +187,10 @@ void MainWindow::nameToggles()
 void MainWindow::buildKeyboardPaths()
 {
     nameControls();
-    controls::setTabChain({m_minimiseButton, m_closeButton, m_topToggle, m_bottomToggle, m_advertLink, m_logo,
-                           m_readerNameLabel, m_authorButton, m_greetingButton, m_notesButton, m_wordButton,
-                           m_excelButton, m_webButton, m_leftToggle});
+    controls::setTabChain(m_titleBar->keyboardControls() +
+                          QList<QWidget*>{m_bottomToggle, m_advertLink, m_logo, m_readerNameLabel,
+                                          m_authorButton, m_greetingButton, m_notesButton, m_wordButton,
+                                          m_excelButton, m_webButton, m_leftToggle});
     auto* pageOrControls = new PageFocusSwitch(*m_engineView, *m_authorButton, this);
     auto* f6 = new QAction(this);
     f6->setShortcut(QKeySequence(Qt::Key_F6));
@@ -255,8 +238,10 @@ void MainWindow::buildMenus()
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
-    for (QWidget* owner : std::initializer_list<QWidget*>{m_topPanel, m_bottomPanel, m_leftPanel,
-                                                          m_bottomToggle, m_topToggle, m_leftToggle}) {
+    connectCommand(errors, m_titleBar, &ChromeBar::panelMenuRequested, this,
+                   [this](const QPoint& globalAt) { m_panelMenu->popup(globalAt); });
+    for (QWidget* owner :
+         std::initializer_list<QWidget*>{m_bottomPanel, m_leftPanel, m_bottomToggle, m_leftToggle}) {
         owner->setContextMenuPolicy(Qt::CustomContextMenu);
         connectCommand(errors, owner, &QWidget::customContextMenuRequested, this,
                        [this, owner](const QPoint& at) { m_panelMenu->popup(owner->mapToGlobal(at)); });
@@ -269,7 +254,7 @@ void MainWindow::layoutPanels()
 {
     const QRect inner = rect().adjusted(Frame, Frame, -Frame, -Frame);
     const PanelToggles::Look& look = m_panels.look();
-    m_topPanel->setGeometry(inner.left(), inner.top(), inner.width(), look.topHeight);
+    m_titleBar->setGeometry(inner.left(), inner.top(), inner.width(), look.topHeight);
     m_bottomPanel->setGeometry(inner.left(), inner.bottom() - look.bottomHeight + 1, inner.width(),
                                look.bottomHeight);
     const int middleTop = inner.top() + look.topHeight;
@@ -393,11 +378,10 @@ void MainWindow::showPhase()
     m_deps.lifecycle.personaliseTexts();
     QApplication::setApplicationDisplayName(edition.settings.title);
     setWindowTitle(edition.settings.title);
-    m_titleLabel->setText(edition.settings.title);
-    m_titleLabel->adjustSize();
+    m_titleBar->showTitle(edition.settings.title);
     placeForScreen();
 
-    m_nameCaption->move(m_nameCaption->x(), m_topPanel->y() - Frame + 2);
+    m_nameCaption->move(m_nameCaption->x(), m_titleBar->y() - Frame + 2);
     m_readerNameLabel->move(m_readerNameLabel->x(), m_nameCaption->y() + 16);
     layOutLeftBar();
     // A run that is already ending takes no more events: its show phase ends here and now.
@@ -456,10 +440,8 @@ void MainWindow::placeForScreen()
 void MainWindow::placeForWidth(int width)
 {
     m_bottomToggle->setGeometry(0, m_bottomToggle->y(), width, m_bottomToggle->height());
-    m_topToggle->setGeometry(0, m_topToggle->y(), width, m_topToggle->height());
     m_logo->move(width - m_logo->width() - 3, m_logo->y());
-    m_closeButton->move(width - 40, m_closeButton->y());
-    m_minimiseButton->move(m_closeButton->x() - 35, m_minimiseButton->y());
+    m_titleBar->placeForWidth(width);
 }
 
 void MainWindow::layOutLeftBar()
@@ -479,10 +461,7 @@ void MainWindow::applyPanels()
 {
     const PanelToggles::Look& look = m_panels.look();
     m_bottomToggle->setText(look.bottomCaption);
-    m_topToggle->setText(look.topCaption);
-    m_topToggle->move(m_topToggle->x(), look.topToggleTop);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_titleLabel, m_minimiseButton, m_closeButton})
-        w->setVisible(look.titleControlsVisible);
+    m_titleBar->applyLook(look);
     m_leftToggle->move(look.leftToggleLeft, m_leftToggle->y());
     m_leftToggle->setText(look.leftCaption);
     nameToggles();
@@ -534,13 +513,9 @@ void MainWindow::showBrowserOrRestart()
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_bottomToggle && event->type() == QEvent::MouseButtonPress)
-        setTextColour(m_titleLabel, Qt::yellow);
+        m_titleBar->holdTitle(true);
     if (watched == m_bottomToggle && event->type() == QEvent::MouseButtonRelease)
-        setTextColour(m_titleLabel, Qt::white);
-    if (watched == m_topPanel && event->type() == QEvent::MouseButtonDblClick) {
-        emit windowStateToggleRequested();
-        return true;
-    }
+        m_titleBar->holdTitle(false);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -24,6 +24,7 @@ class ReadingAids;
 class Resources;
 class ReadingState;
 class RunControl;
+class TitleBar;
 class WebViewAdapter;
 
 // The main window: the book's pages in the web view, framed by the title bar, the advert bar and
@@ -132,11 +133,7 @@ private:
     bool m_closed = false;
     bool m_browserMode = false;
 
-    QWidget* m_topPanel = nullptr;
-    QLabel* m_titleLabel = nullptr;
-    QToolButton* m_minimiseButton = nullptr;
-    QToolButton* m_closeButton = nullptr;
-    QToolButton* m_topToggle = nullptr;
+    TitleBar* m_titleBar = nullptr;
     QWidget* m_bottomPanel = nullptr;
     QToolButton* m_bottomToggle = nullptr;
     QLabel* m_advertHeading = nullptr;
