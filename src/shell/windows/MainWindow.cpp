@@ -16,6 +16,7 @@
 #include "shell/widgets/PageFocusSwitch.h"
 #include "shell/widgets/PageMenu.h"
 #include "shell/widgets/WindowRole.h"
+#include "shell/windows/AdvertBar.h"
 #include "shell/windows/MinimiseShell.h"
 #include "shell/windows/TitleBar.h"
 
@@ -77,29 +78,10 @@ void MainWindow::buildControls()
     controls::setBackground(this, Qt::black); // the 2-pixel frame
 
     const QString tahoma = QStringLiteral("Tahoma");
-    const QString verdana = QStringLiteral("Verdana");
     // Panels are placed by layoutPanels(); the controls on them at their design places.
     m_titleBar = new TitleBar(this);
 
-    const QColor windowText = palette().color(QPalette::Active, QPalette::Text);
-    m_bottomPanel = controls::panel(this, QStringLiteral("nizpanel"), Qt::white, {});
-    m_bottomToggle = textButton(m_bottomPanel, QStringLiteral("nizbut"), PanelToggles::Hide, {0, -3, 953, 15},
-                                face(verdana, 9), QColor(202, 202, 202));
-    m_advertHeading = label<QLabel>(m_bottomPanel, QStringLiteral("rebr1"), QStringLiteral("rebr1"), {16, 24},
-                                    face(tahoma, 13, true), Qt::black);
-    m_advertLine1 = label<QLabel>(m_bottomPanel, QStringLiteral("rebr2"), QStringLiteral("rebr2"), {16, 40},
-                                  face(tahoma, 13), windowText);
-    m_advertLine2 = label<QLabel>(m_bottomPanel, QStringLiteral("rebr3"), QStringLiteral("rebr3"), {16, 56},
-                                  face(tahoma, 13), windowText);
-    m_advertLink = label<HoverLabel>(m_bottomPanel, QStringLiteral("rebr4"), QStringLiteral("rebr4"),
-                                     {16, 74}, face(tahoma, 13), Grey);
-    m_advertLink->setColours(Grey, Green);
-    m_logo = new LogoImage(m_bottomPanel);
-    m_logo->setObjectName(QStringLiteral("logoimage"));
-    m_logo->setGeometry(848, 32, 97, 57);
-    controls::setHint(m_logo, QStringLiteral("На сайт Kavquill"));
-    if (QFile logo(QStringLiteral(":/pictures/logo.jpg")); logo.open(QIODevice::ReadOnly))
-        m_logo->setJpeg(logo.readAll());
+    m_advertBar = new AdvertBar(this);
 
     m_leftPanel = controls::panel(this, QStringLiteral("leftpanel"), Qt::white, {});
     m_leftToggle = textButton(m_leftPanel, QStringLiteral("leftpanel2"), QStringLiteral("<-"),
@@ -137,12 +119,12 @@ void MainWindow::buildControls()
     connectCommand(errors, m_titleBar, &TitleBar::closeClicked, this, &QWidget::close);
     connectCommand(errors, m_titleBar, &TitleBar::toggleClicked, this, &MainWindow::toggleTopPanel);
     connect(m_titleBar, &TitleBar::doubleClicked, this, &MainWindow::windowStateToggleRequested);
-    connectCommand(errors, m_bottomToggle, &QToolButton::clicked, this, &MainWindow::toggleBottomPanel);
+    connectCommand(errors, m_advertBar, &AdvertBar::toggleClicked, this, &MainWindow::toggleBottomPanel);
     connectCommand(errors, m_leftToggle, &QToolButton::clicked, this, &MainWindow::toggleLeftPanel);
     connectCommand(errors, m_webButton, &QToolButton::clicked, this, &MainWindow::showBrowserOrRestart);
     // Requests go on as signals; the commands that take them run under the guard.
-    connect(m_advertLink, &HoverLabel::clicked, this, &MainWindow::advertLinkRequested);
-    connect(m_logo, &LogoImage::clicked, this, &MainWindow::partnerSiteRequested);
+    connect(m_advertBar, &AdvertBar::advertLinkClicked, this, &MainWindow::advertLinkRequested);
+    connect(m_advertBar, &AdvertBar::logoClicked, this, &MainWindow::partnerSiteRequested);
     connect(m_readerNameLabel, &HoverLabel::clicked, this, &MainWindow::readerNameRequested);
     connect(m_authorButton, &QToolButton::clicked, this, &MainWindow::authorRequested);
     connect(m_greetingButton, &QToolButton::clicked, this, &MainWindow::greetingRequested);
@@ -151,7 +133,7 @@ void MainWindow::buildControls()
     connect(m_excelButton, &QToolButton::clicked, this, &MainWindow::excelRequested);
 
     // The title turns yellow while a mouse button is held on the bottom strip.
-    m_bottomToggle->installEventFilter(this);
+    connect(m_advertBar, &AdvertBar::toggleHeld, m_titleBar, &TitleBar::holdTitle);
 }
 
 // What a screen reader says for each control: what it does, with its hint as the description.
@@ -159,11 +141,14 @@ void MainWindow::buildControls()
 void MainWindow::nameControls()
 {
     const std::pair<QWidget*, const char*> names[] = {
-        {m_bottomPanel, "Нижняя панель"}, {m_leftPanel, "Левая панель"},
-        {m_authorButton, "Об авторе"},    {m_greetingButton, "Приветствие автора"},
-        {m_notesButton, "Заметки"},       {m_wordButton, "Документ Word"},
-        {m_excelButton, "Таблица Excel"}, {m_webButton, "Сайт книги"},
-        {m_logo, "Сайт Kavquill"},        {m_engineView, "Страница книги"},
+        {m_leftPanel, "Левая панель"},
+        {m_authorButton, "Об авторе"},
+        {m_greetingButton, "Приветствие автора"},
+        {m_notesButton, "Заметки"},
+        {m_wordButton, "Документ Word"},
+        {m_excelButton, "Таблица Excel"},
+        {m_webButton, "Сайт книги"},
+        {m_engineView, "Страница книги"},
     };
     for (const auto& [control, name] : names)
         control->setAccessibleName(QString::fromUtf8(name));
@@ -175,7 +160,6 @@ void MainWindow::nameControls()
 void MainWindow::nameToggles()
 {
     const PanelToggles::Look& look = m_panels.look();
-    m_bottomToggle->setAccessibleName(look.bottomToggleName);
     m_leftToggle->setAccessibleName(look.leftToggleName);
 }
 
@@ -187,10 +171,9 @@ void MainWindow::nameToggles()
 void MainWindow::buildKeyboardPaths()
 {
     nameControls();
-    controls::setTabChain(m_titleBar->keyboardControls() +
-                          QList<QWidget*>{m_bottomToggle, m_advertLink, m_logo, m_readerNameLabel,
-                                          m_authorButton, m_greetingButton, m_notesButton, m_wordButton,
-                                          m_excelButton, m_webButton, m_leftToggle});
+    controls::setTabChain(m_titleBar->keyboardControls() + m_advertBar->keyboardControls() +
+                          QList<QWidget*>{m_readerNameLabel, m_authorButton, m_greetingButton, m_notesButton,
+                                          m_wordButton, m_excelButton, m_webButton, m_leftToggle});
     auto* pageOrControls = new PageFocusSwitch(*m_engineView, *m_authorButton, this);
     auto* f6 = new QAction(this);
     f6->setShortcut(QKeySequence(Qt::Key_F6));
@@ -238,10 +221,10 @@ void MainWindow::buildMenus()
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
-    connectCommand(errors, m_titleBar, &ChromeBar::panelMenuRequested, this,
-                   [this](const QPoint& globalAt) { m_panelMenu->popup(globalAt); });
-    for (QWidget* owner :
-         std::initializer_list<QWidget*>{m_bottomPanel, m_leftPanel, m_bottomToggle, m_leftToggle}) {
+    for (ChromeBar* bar : std::initializer_list<ChromeBar*>{m_titleBar, m_advertBar})
+        connectCommand(errors, bar, &ChromeBar::panelMenuRequested, this,
+                       [this](const QPoint& globalAt) { m_panelMenu->popup(globalAt); });
+    for (QWidget* owner : std::initializer_list<QWidget*>{m_leftPanel, m_leftToggle}) {
         owner->setContextMenuPolicy(Qt::CustomContextMenu);
         connectCommand(errors, owner, &QWidget::customContextMenuRequested, this,
                        [this, owner](const QPoint& at) { m_panelMenu->popup(owner->mapToGlobal(at)); });
@@ -255,8 +238,8 @@ void MainWindow::layoutPanels()
     const QRect inner = rect().adjusted(Frame, Frame, -Frame, -Frame);
     const PanelToggles::Look& look = m_panels.look();
     m_titleBar->setGeometry(inner.left(), inner.top(), inner.width(), look.topHeight);
-    m_bottomPanel->setGeometry(inner.left(), inner.bottom() - look.bottomHeight + 1, inner.width(),
-                               look.bottomHeight);
+    m_advertBar->setGeometry(inner.left(), inner.bottom() - look.bottomHeight + 1, inner.width(),
+                             look.bottomHeight);
     const int middleTop = inner.top() + look.topHeight;
     const int middleHeight = std::max(0, inner.height() - look.topHeight - look.bottomHeight);
     m_leftPanel->setGeometry(inner.left(), middleTop, look.leftWidth, middleHeight);
@@ -351,14 +334,7 @@ void MainWindow::showBrowserHint(const QString& hint)
 
 void MainWindow::showAdvert(const AdvertBlock& advert)
 {
-    const std::pair<QLabel*, QString> lines[] = {{m_advertHeading, advert.heading},
-                                                 {m_advertLine1, advert.line1},
-                                                 {m_advertLine2, advert.line2},
-                                                 {m_advertLink, advert.linkText}};
-    for (const auto& [control, text] : lines) {
-        control->setText(text);
-        control->adjustSize();
-    }
+    m_advertBar->showAdvert(advert);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -439,8 +415,7 @@ void MainWindow::placeForScreen()
 // changes: full screen, windowed, or resized by the reader.
 void MainWindow::placeForWidth(int width)
 {
-    m_bottomToggle->setGeometry(0, m_bottomToggle->y(), width, m_bottomToggle->height());
-    m_logo->move(width - m_logo->width() - 3, m_logo->y());
+    m_advertBar->placeForWidth(width);
     m_titleBar->placeForWidth(width);
 }
 
@@ -460,7 +435,7 @@ void MainWindow::layOutLeftBar()
 void MainWindow::applyPanels()
 {
     const PanelToggles::Look& look = m_panels.look();
-    m_bottomToggle->setText(look.bottomCaption);
+    m_advertBar->applyLook(look);
     m_titleBar->applyLook(look);
     m_leftToggle->move(look.leftToggleLeft, m_leftToggle->y());
     m_leftToggle->setText(look.leftCaption);
@@ -508,15 +483,6 @@ void MainWindow::showBrowserOrRestart()
     // The new run starts once this one has closed and its page engine is gone.
     m_deps.app.requestRestart();
     close();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_bottomToggle && event->type() == QEvent::MouseButtonPress)
-        m_titleBar->holdTitle(true);
-    if (watched == m_bottomToggle && event->type() == QEvent::MouseButtonRelease)
-        m_titleBar->holdTitle(false);
-    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -15,6 +15,7 @@ class QWebEngineView;
 
 namespace kvq {
 
+class AdvertBar;
 class DesktopServices;
 class HoverLabel;
 class LogoImage;
@@ -96,7 +97,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createPhase();
@@ -134,13 +134,7 @@ private:
     bool m_browserMode = false;
 
     TitleBar* m_titleBar = nullptr;
-    QWidget* m_bottomPanel = nullptr;
-    QToolButton* m_bottomToggle = nullptr;
-    QLabel* m_advertHeading = nullptr;
-    QLabel* m_advertLine1 = nullptr;
-    QLabel* m_advertLine2 = nullptr;
-    HoverLabel* m_advertLink = nullptr;
-    LogoImage* m_logo = nullptr;
+    AdvertBar* m_advertBar = nullptr;
     QWidget* m_leftPanel = nullptr;
     QToolButton* m_leftToggle = nullptr;
     QLabel* m_nameCaption = nullptr;
