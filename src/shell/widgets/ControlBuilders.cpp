@@ -48,14 +48,19 @@ void showElided(QLabel* label, const QString& text, int width)
     label->adjustSize();
 }
 
+void setBackground(QWidget* control, const QColor& colour)
+{
+    control->setAutoFillBackground(true);
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Window, colour);
+    control->setPalette(palette);
+}
+
 QFrame* panel(QWidget* parent, const QString& name, const QColor& colour, QRect place, bool bevel)
 {
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, colour);
-    frame->setPalette(palette);
+    setBackground(frame, colour);
     if (bevel) {
         frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
         frame->setLineWidth(1);
@@ -97,7 +102,7 @@ void composeThroughOpenGl(QWidget* window)
     surfaceKind->hide();
 }
 
-void setTabChain(std::initializer_list<QWidget*> controls)
+void setTabChain(const QList<QWidget*>& controls)
 {
     QWidget* previous = nullptr;
     for (QWidget* control : controls) {

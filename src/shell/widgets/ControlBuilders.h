@@ -3,9 +3,9 @@
 #include <QColor>
 #include <QFont>
 #include <QLabel>
+#include <QList>
 #include <QRect>
 #include <QString>
-#include <initializer_list>
 
 class QFrame;
 class QToolButton;
@@ -22,6 +22,9 @@ inline const QColor Green(145, 196, 0);
 QFont face(const QString& family, int pixels, bool bold = false);
 
 void setTextColour(QWidget* control, const QColor& colour);
+
+// Fills the control's background with the colour.
+void setBackground(QWidget* control, const QColor& colour);
 
 // A panel in one colour; with a bevel, a raised edge of 1 pixel round it.
 QFrame* panel(QWidget* parent, const QString& name, const QColor& colour, QRect place, bool bevel = false);
@@ -69,6 +72,6 @@ QToolButton* textButton(QWidget* parent, const QString& name, const QString& cap
 void composeThroughOpenGl(QWidget* window);
 
 // Tab goes from each control to the next, in the order given; Shift+Tab goes back.
-void setTabChain(std::initializer_list<QWidget*> controls);
+void setTabChain(const QList<QWidget*>& controls);
 
 } // namespace kvq::controls

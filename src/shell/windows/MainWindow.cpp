@@ -1,6 +1,5 @@
 #include "shell/windows/MainWindow.h"
 
-#include "core/chrome/LeftBarLayout.h"
 #include "core/lifecycle/RunControl.h"
 #include "core/state/ReadingState.h"
 #include "core/viewer/NavigationHandler.h"
@@ -10,23 +9,20 @@
 #include "shell/web/WebViewAdapter.h"
 #include "shell/widgets/ControlBuilders.h"
 #include "shell/widgets/GuardedCommands.h"
-#include "shell/widgets/HoverLabel.h"
-#include "shell/widgets/LogoImage.h"
 #include "shell/widgets/MessageBox.h"
 #include "shell/widgets/PageFocusSwitch.h"
 #include "shell/widgets/PageMenu.h"
 #include "shell/widgets/WindowRole.h"
+#include "shell/windows/AdvertBar.h"
+#include "shell/windows/LeftBar.h"
 #include "shell/windows/MinimiseShell.h"
+#include "shell/windows/TitleBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
-#include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QToolButton>
 #include <QWebEngineView>
 
 // The window's pictures live in a resource of a static library, which is not registered by itself.
@@ -39,15 +35,6 @@ namespace kvq {
 
 namespace {
 constexpr int Frame = 2;
-using controls::Green;
-const QColor LinkBlue(48, 109, 208);
-const QColor Grey(128, 128, 128);
-
-using controls::face;
-using controls::label;
-using controls::pictureButton;
-using controls::setTextColour;
-using controls::textButton;
 } // namespace
 
 MainWindow::MainWindow(const Dependencies& deps)
@@ -56,12 +43,12 @@ MainWindow::MainWindow(const Dependencies& deps)
     initShellPictures();
     setWindowTitle(QStringLiteral("Kavquill BOOK"));
     accessibility::setWindowRole(this, QAccessible::Window);
-    setFont(face(QStringLiteral("MS Sans Serif"), 11));
+    setFont(controls::face(QStringLiteral("MS Sans Serif"), 11));
     buildControls();
     buildKeyboardPaths();
     buildMenus();
     // The name label follows the reader's name wherever it is set: the create phase, the name dialog.
-    connect(&m_deps.reading, &ReadingState::readerNameChanged, this, &MainWindow::showReaderName);
+    connect(&m_deps.reading, &ReadingState::readerNameChanged, m_leftBar, &LeftBar::showReaderName);
     createPhase();
 }
 
@@ -73,131 +60,40 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildControls()
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black); // the 2-pixel frame
-    setPalette(pal);
-
-    const QString tahoma = QStringLiteral("Tahoma");
-    const QString verdana = QStringLiteral("Verdana");
-    // Panels are placed by layoutPanels(); the controls on them at their design places.
-    m_topPanel = controls::panel(this, QStringLiteral("toppanel"), Green, {});
-    m_titleLabel = label<QLabel>(m_topPanel, QStringLiteral("proektname"), QStringLiteral("Kavquill Book"),
-                                 {8, 8}, face(tahoma, 15, true), Qt::white);
-    m_minimiseButton =
-        pictureButton(m_topPanel, QStringLiteral("minbut"), QStringLiteral(":/pictures/minimise.svg"),
-                      {20, 20}, {832, 3, 30, 30}, QStringLiteral("Свернуть"));
-    m_closeButton =
-        pictureButton(m_topPanel, QStringLiteral("closebut"), QStringLiteral(":/pictures/close.svg"),
-                      {20, 20}, {872, 3, 30, 30}, QStringLiteral("Выйти из Kavquill"));
-    m_topToggle = textButton(m_topPanel, QStringLiteral("topbut"), PanelToggles::Hide, {0, 32, 273, 15},
-                             face(verdana, 9), QColor(252, 255, 242));
-
-    const QColor windowText = palette().color(QPalette::Active, QPalette::Text);
-    m_bottomPanel = controls::panel(this, QStringLiteral("nizpanel"), Qt::white, {});
-    m_bottomToggle = textButton(m_bottomPanel, QStringLiteral("nizbut"), PanelToggles::Hide, {0, -3, 953, 15},
-                                face(verdana, 9), QColor(202, 202, 202));
-    m_advertHeading = label<QLabel>(m_bottomPanel, QStringLiteral("rebr1"), QStringLiteral("rebr1"), {16, 24},
-                                    face(tahoma, 13, true), Qt::black);
-    m_advertLine1 = label<QLabel>(m_bottomPanel, QStringLiteral("rebr2"), QStringLiteral("rebr2"), {16, 40},
-                                  face(tahoma, 13), windowText);
-    m_advertLine2 = label<QLabel>(m_bottomPanel, QStringLiteral("rebr3"), QStringLiteral("rebr3"), {16, 56},
-                                  face(tahoma, 13), windowText);
-    m_advertLink = label<HoverLabel>(m_bottomPanel, QStringLiteral("rebr4"), QStringLiteral("rebr4"),
-                                     {16, 74}, face(tahoma, 13), Grey);
-    m_advertLink->setColours(Grey, Green);
-    m_logo = new LogoImage(m_bottomPanel);
-    m_logo->setObjectName(QStringLiteral("logoimage"));
-    m_logo->setGeometry(848, 32, 97, 57);
-    controls::setHint(m_logo, QStringLiteral("На сайт Kavquill"));
-    if (QFile logo(QStringLiteral(":/pictures/logo.jpg")); logo.open(QIODevice::ReadOnly))
-        m_logo->setJpeg(logo.readAll());
-
-    m_leftPanel = controls::panel(this, QStringLiteral("leftpanel"), Qt::white, {});
-    m_leftToggle = textButton(m_leftPanel, QStringLiteral("leftpanel2"), QStringLiteral("<-"),
-                              {79, 0, 18, 505}, face(tahoma, 8, true), Grey);
-    m_nameCaption = label<QLabel>(m_leftPanel, QStringLiteral("Label1"), QStringLiteral("Ваше имя:"), {8, 8},
-                                  face(tahoma, 11), Qt::black);
-    m_readerNameLabel =
-        label<HoverLabel>(m_leftPanel, QStringLiteral("userlabel"), QStringLiteral("Пользователь"), {8, 24},
-                          face(tahoma, 11), Qt::black);
-    m_readerNameLabel->setColours(Qt::black, LinkBlue);
-    const QSize icon(38, 38);
-    auto feature = [&](const char* name, const char* picture, int designTop, const QString& hint) {
-        return pictureButton(m_leftPanel, QString::fromLatin1(name),
-                             QStringLiteral(":/pictures/%1.svg").arg(QString::fromLatin1(picture)), icon,
-                             {5, designTop, 49, 49}, hint);
-    };
-    m_authorButton = feature("authorbut", "author", 48, QStringLiteral("Информация об авторе"));
-    m_greetingButton = feature("mult", "greeting", 120, QStringLiteral("Мультимедийное приложение"));
-    m_notesButton = feature("memobut", "notes", 192, QStringLiteral("Заметки"));
-    m_wordButton = feature("wordbut", "word", 264, {});
-    m_excelButton = feature("excelbut", "excel", 336, {});
-    m_webButton = feature("webbut", "web", 408, QStringLiteral("///"));
-    for (QToolButton* disabledAtFirst : {m_greetingButton, m_wordButton, m_excelButton})
-        disabledAtFirst->setEnabled(false);
+    controls::setBackground(this, Qt::black); // the 2-pixel frame
+    // Bars are placed by layoutPanels(); the controls on them at their design places.
+    m_titleBar = new TitleBar(this);
+    m_advertBar = new AdvertBar(this);
+    m_leftBar = new LeftBar(this);
 
     m_engineView = new QWebEngineView(this);
     m_engineView->setObjectName(QStringLiteral("wb"));
+    m_engineView->setAccessibleName(QStringLiteral("Страница книги"));
     // Shown, the view starts the page engine: it waits for the start page (openStartPage).
     m_engineView->hide();
     controls::composeThroughOpenGl(this);
     m_view = new WebViewAdapter(*m_engineView, m_deps.resHandler, m_deps.desktop, m_deps.app, this);
 
     ErrorReporter& errors = m_deps.app;
-    connectCommand(errors, m_minimiseButton, &QToolButton::clicked, this, &minimiseShell);
-    connectCommand(errors, m_closeButton, &QToolButton::clicked, this, &QWidget::close);
-    connectCommand(errors, m_topToggle, &QToolButton::clicked, this, &MainWindow::toggleTopPanel);
-    connectCommand(errors, m_bottomToggle, &QToolButton::clicked, this, &MainWindow::toggleBottomPanel);
-    connectCommand(errors, m_leftToggle, &QToolButton::clicked, this, &MainWindow::toggleLeftPanel);
-    connectCommand(errors, m_webButton, &QToolButton::clicked, this, &MainWindow::showBrowserOrRestart);
+    connectCommand(errors, m_titleBar, &TitleBar::minimiseClicked, this, &minimiseShell);
+    connectCommand(errors, m_titleBar, &TitleBar::closeClicked, this, &QWidget::close);
+    connectCommand(errors, m_titleBar, &TitleBar::toggleClicked, this, &MainWindow::toggleTopPanel);
+    connectCommand(errors, m_advertBar, &AdvertBar::toggleClicked, this, &MainWindow::toggleBottomPanel);
+    connectCommand(errors, m_leftBar, &LeftBar::toggleClicked, this, &MainWindow::toggleLeftPanel);
+    connectCommand(errors, m_leftBar, &LeftBar::webClicked, this, &MainWindow::showBrowserOrRestart);
     // Requests go on as signals; the commands that take them run under the guard.
-    connect(m_advertLink, &HoverLabel::clicked, this, &MainWindow::advertLinkRequested);
-    connect(m_logo, &LogoImage::clicked, this, &MainWindow::partnerSiteRequested);
-    connect(m_readerNameLabel, &HoverLabel::clicked, this, &MainWindow::readerNameRequested);
-    connect(m_authorButton, &QToolButton::clicked, this, &MainWindow::authorRequested);
-    connect(m_greetingButton, &QToolButton::clicked, this, &MainWindow::greetingRequested);
-    connect(m_notesButton, &QToolButton::clicked, this, &MainWindow::notesRequested);
-    connect(m_wordButton, &QToolButton::clicked, this, &MainWindow::wordRequested);
-    connect(m_excelButton, &QToolButton::clicked, this, &MainWindow::excelRequested);
+    connect(m_titleBar, &TitleBar::doubleClicked, this, &MainWindow::windowStateToggleRequested);
+    connect(m_advertBar, &AdvertBar::advertLinkClicked, this, &MainWindow::advertLinkRequested);
+    connect(m_advertBar, &AdvertBar::logoClicked, this, &MainWindow::partnerSiteRequested);
+    connect(m_leftBar, &LeftBar::readerNameClicked, this, &MainWindow::readerNameRequested);
+    connect(m_leftBar, &LeftBar::authorClicked, this, &MainWindow::authorRequested);
+    connect(m_leftBar, &LeftBar::greetingClicked, this, &MainWindow::greetingRequested);
+    connect(m_leftBar, &LeftBar::notesClicked, this, &MainWindow::notesRequested);
+    connect(m_leftBar, &LeftBar::wordClicked, this, &MainWindow::wordRequested);
+    connect(m_leftBar, &LeftBar::excelClicked, this, &MainWindow::excelRequested);
 
     // The title turns yellow while a mouse button is held on the bottom strip.
-    m_bottomToggle->installEventFilter(this);
-    m_topPanel->installEventFilter(this);
-}
-
-// What a screen reader says for each control: what it does, with its hint as the description.
-// Labels that show a text (the title, the reader's name, the advert lines) are read as that text.
-void MainWindow::nameControls()
-{
-    const std::pair<QWidget*, const char*> names[] = {
-        {m_topPanel, "Верхняя панель"},
-        {m_bottomPanel, "Нижняя панель"},
-        {m_leftPanel, "Левая панель"},
-        {m_minimiseButton, "Свернуть"},
-        {m_closeButton, "Закрыть книгу"},
-        {m_authorButton, "Об авторе"},
-        {m_greetingButton, "Приветствие автора"},
-        {m_notesButton, "Заметки"},
-        {m_wordButton, "Документ Word"},
-        {m_excelButton, "Таблица Excel"},
-        {m_webButton, "Сайт книги"},
-        {m_logo, "Сайт Kavquill"},
-        {m_engineView, "Страница книги"},
-    };
-    for (const auto& [control, name] : names)
-        control->setAccessibleName(QString::fromUtf8(name));
-    m_readerNameLabel->setAccessibleDescription(QStringLiteral("Изменить имя"));
-    m_nameCaption->setBuddy(m_readerNameLabel);
-    nameToggles();
-}
-
-void MainWindow::nameToggles()
-{
-    const PanelToggles::Look& look = m_panels.look();
-    m_bottomToggle->setAccessibleName(look.bottomToggleName);
-    m_topToggle->setAccessibleName(look.topToggleName);
-    m_leftToggle->setAccessibleName(look.leftToggleName);
+    connect(m_advertBar, &AdvertBar::toggleHeld, m_titleBar, &TitleBar::holdTitle);
 }
 
 // Tab goes round the controls from the title bar over the advert bar to the left bar, whose last
@@ -207,11 +103,9 @@ void MainWindow::nameToggles()
 // could take it.
 void MainWindow::buildKeyboardPaths()
 {
-    nameControls();
-    controls::setTabChain({m_minimiseButton, m_closeButton, m_topToggle, m_bottomToggle, m_advertLink, m_logo,
-                           m_readerNameLabel, m_authorButton, m_greetingButton, m_notesButton, m_wordButton,
-                           m_excelButton, m_webButton, m_leftToggle});
-    auto* pageOrControls = new PageFocusSwitch(*m_engineView, *m_authorButton, this);
+    controls::setTabChain(m_titleBar->keyboardControls() + m_advertBar->keyboardControls() +
+                          m_leftBar->keyboardControls());
+    auto* pageOrControls = new PageFocusSwitch(*m_engineView, m_leftBar->firstFeature(), this);
     auto* f6 = new QAction(this);
     f6->setShortcut(QKeySequence(Qt::Key_F6));
     f6->setShortcutContext(Qt::WindowShortcut);
@@ -258,12 +152,9 @@ void MainWindow::buildMenus()
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
-    for (QWidget* owner : std::initializer_list<QWidget*>{m_topPanel, m_bottomPanel, m_leftPanel,
-                                                          m_bottomToggle, m_topToggle, m_leftToggle}) {
-        owner->setContextMenuPolicy(Qt::CustomContextMenu);
-        connectCommand(errors, owner, &QWidget::customContextMenuRequested, this,
-                       [this, owner](const QPoint& at) { m_panelMenu->popup(owner->mapToGlobal(at)); });
-    }
+    for (ChromeBar* bar : std::initializer_list<ChromeBar*>{m_titleBar, m_advertBar, m_leftBar})
+        connectCommand(errors, bar, &ChromeBar::panelMenuRequested, this,
+                       [this](const QPoint& globalAt) { m_panelMenu->popup(globalAt); });
     connectCommand(errors, m_view, &WebViewAdapter::contextMenuRequested, this,
                    [this](const QPoint& globalAt) { m_pageMenu->popup(globalAt); });
 }
@@ -272,12 +163,12 @@ void MainWindow::layoutPanels()
 {
     const QRect inner = rect().adjusted(Frame, Frame, -Frame, -Frame);
     const PanelToggles::Look& look = m_panels.look();
-    m_topPanel->setGeometry(inner.left(), inner.top(), inner.width(), look.topHeight);
-    m_bottomPanel->setGeometry(inner.left(), inner.bottom() - look.bottomHeight + 1, inner.width(),
-                               look.bottomHeight);
+    m_titleBar->setGeometry(inner.left(), inner.top(), inner.width(), look.topHeight);
+    m_advertBar->setGeometry(inner.left(), inner.bottom() - look.bottomHeight + 1, inner.width(),
+                             look.bottomHeight);
     const int middleTop = inner.top() + look.topHeight;
     const int middleHeight = std::max(0, inner.height() - look.topHeight - look.bottomHeight);
-    m_leftPanel->setGeometry(inner.left(), middleTop, look.leftWidth, middleHeight);
+    m_leftBar->setGeometry(inner.left(), middleTop, look.leftWidth, middleHeight);
     m_engineView->setGeometry(inner.left() + look.leftWidth, middleTop,
                               std::max(0, inner.width() - look.leftWidth), middleHeight);
 }
@@ -354,28 +245,14 @@ void MainWindow::createPhase()
     });
 }
 
-void MainWindow::showReaderName(const QString& name)
-{
-    // Up to the strip that folds the panel.
-    controls::showElided(m_readerNameLabel, name,
-                         PanelToggles::Look().leftToggleLeft - m_readerNameLabel->x());
-}
-
 void MainWindow::showBrowserHint(const QString& hint)
 {
-    controls::setHint(m_webButton, hint);
+    m_leftBar->showBrowserHint(hint);
 }
 
 void MainWindow::showAdvert(const AdvertBlock& advert)
 {
-    const std::pair<QLabel*, QString> lines[] = {{m_advertHeading, advert.heading},
-                                                 {m_advertLine1, advert.line1},
-                                                 {m_advertLine2, advert.line2},
-                                                 {m_advertLink, advert.linkText}};
-    for (const auto& [control, text] : lines) {
-        control->setText(text);
-        control->adjustSize();
-    }
+    m_advertBar->showAdvert(advert);
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -395,13 +272,10 @@ void MainWindow::showPhase()
     m_deps.lifecycle.personaliseTexts();
     QApplication::setApplicationDisplayName(edition.settings.title);
     setWindowTitle(edition.settings.title);
-    m_titleLabel->setText(edition.settings.title);
-    m_titleLabel->adjustSize();
+    m_titleBar->showTitle(edition.settings.title);
     placeForScreen();
 
-    m_nameCaption->move(m_nameCaption->x(), m_topPanel->y() - Frame + 2);
-    m_readerNameLabel->move(m_readerNameLabel->x(), m_nameCaption->y() + 16);
-    layOutLeftBar();
+    m_leftBar->layOut(m_titleBar->y() - Frame + 2, edition.settings);
     // A run that is already ending takes no more events: its show phase ends here and now.
     if (m_deps.app.terminateRequested()) {
         openStartPage();
@@ -450,48 +324,23 @@ void MainWindow::placeForScreen()
     setGeometry(area);
     layoutPanels();
     placeForWidth(area.width());
-    m_leftToggle->resize(m_leftToggle->width(), m_leftPanel->height()); // only here; later the panel may grow
+    m_leftBar->stretchToggle();
 }
 
 // The controls that stand by the window's right edge or run across it, wherever the window's size
 // changes: full screen, windowed, or resized by the reader.
 void MainWindow::placeForWidth(int width)
 {
-    m_bottomToggle->setGeometry(0, m_bottomToggle->y(), width, m_bottomToggle->height());
-    m_topToggle->setGeometry(0, m_topToggle->y(), width, m_topToggle->height());
-    m_logo->move(width - m_logo->width() - 3, m_logo->y());
-    m_closeButton->move(width - 40, m_closeButton->y());
-    m_minimiseButton->move(m_closeButton->x() - 35, m_minimiseButton->y());
-}
-
-void MainWindow::layOutLeftBar()
-{
-    const EditionSettings& s = m_deps.edition.settings;
-    const LeftBarLayout layout =
-        LeftBarLayout::compute(m_readerNameLabel->y(), s.hasWord, s.hasExcel, s.hasGreeting);
-    QToolButton* const buttons[] = {m_authorButton, m_greetingButton, m_notesButton,
-                                    m_wordButton,   m_excelButton,    m_webButton};
-    for (int i = 0; i < LeftBarLayout::ButtonCount; ++i) {
-        buttons[i]->move(buttons[i]->x(), layout.places[i].top);
-        buttons[i]->setEnabled(layout.places[i].enabled);
-    }
+    m_advertBar->placeForWidth(width);
+    m_titleBar->placeForWidth(width);
 }
 
 void MainWindow::applyPanels()
 {
     const PanelToggles::Look& look = m_panels.look();
-    m_bottomToggle->setText(look.bottomCaption);
-    m_topToggle->setText(look.topCaption);
-    m_topToggle->move(m_topToggle->x(), look.topToggleTop);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_titleLabel, m_minimiseButton, m_closeButton})
-        w->setVisible(look.titleControlsVisible);
-    m_leftToggle->move(look.leftToggleLeft, m_leftToggle->y());
-    m_leftToggle->setText(look.leftCaption);
-    nameToggles();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{m_notesButton, m_greetingButton, m_wordButton, m_excelButton,
-                                         m_authorButton, m_webButton, m_readerNameLabel, m_nameCaption})
-        w->setVisible(look.leftControlsVisible);
+    m_advertBar->applyLook(look);
+    m_titleBar->applyLook(look);
+    m_leftBar->applyLook(look);
     m_hideAllAction->setText(look.allCaption);
     layoutPanels();
 }
@@ -525,25 +374,12 @@ void MainWindow::showBrowserOrRestart()
     if (!m_browserMode) {
         m_view->navigate(m_deps.edition.settings.browserLink);
         m_browserMode = true;
-        controls::setHint(m_webButton, QStringLiteral("скрыть браузер"));
+        m_leftBar->showBrowserHint(QStringLiteral("скрыть браузер"));
         return;
     }
     // The new run starts once this one has closed and its page engine is gone.
     m_deps.app.requestRestart();
     close();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_bottomToggle && event->type() == QEvent::MouseButtonPress)
-        setTextColour(m_titleLabel, Qt::yellow);
-    if (watched == m_bottomToggle && event->type() == QEvent::MouseButtonRelease)
-        setTextColour(m_titleLabel, Qt::white);
-    if (watched == m_topPanel && event->type() == QEvent::MouseButtonDblClick) {
-        emit windowStateToggleRequested();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -7,27 +7,28 @@
 #include <QWidget>
 #include <memory>
 
-class QLabel;
 class QMenu;
-class QToolButton;
 class QWebEngineUrlSchemeHandler;
 class QWebEngineView;
 
 namespace kvq {
 
+class AdvertBar;
 class DesktopServices;
-class HoverLabel;
-class LogoImage;
+class LeftBar;
 class NavigationHandler;
 class PageMenu;
 class ReadingAids;
 class Resources;
 class ReadingState;
 class RunControl;
+class TitleBar;
 class WebViewAdapter;
 
 // The main window: the book's pages in the web view, framed by the title bar, the advert bar and
-// the left button bar. It wires controls to the shell's logic; the logic lives elsewhere.
+// the left button bar, each of which builds and places its own controls. The window sets the bars
+// and the page in their places, folds the bars, keeps the keys and menus, and passes on what the
+// reader asks for; the logic lives elsewhere.
 class MainWindow : public QWidget, private CreatePhaseView {
     Q_OBJECT
 public:
@@ -95,26 +96,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createPhase();
     void showPhase();
     void openStartPage();
 
-    void showReaderName(const QString& name);
     void showBrowserHint(const QString& hint) override;
     void showAdvert(const AdvertBlock& advert) override;
 
     void buildControls();
-    void nameControls();
-    void nameToggles();
     void buildKeyboardPaths();
     void buildMenus();
     void buildReadingShortcuts();
     void placeForScreen();
     void placeForWidth(int width);
-    void layOutLeftBar();
     void applyPanels();
     void layoutPanels();
     void showMessage(const QString& text);
@@ -132,28 +128,9 @@ private:
     bool m_closed = false;
     bool m_browserMode = false;
 
-    QWidget* m_topPanel = nullptr;
-    QLabel* m_titleLabel = nullptr;
-    QToolButton* m_minimiseButton = nullptr;
-    QToolButton* m_closeButton = nullptr;
-    QToolButton* m_topToggle = nullptr;
-    QWidget* m_bottomPanel = nullptr;
-    QToolButton* m_bottomToggle = nullptr;
-    QLabel* m_advertHeading = nullptr;
-    QLabel* m_advertLine1 = nullptr;
-    QLabel* m_advertLine2 = nullptr;
-    HoverLabel* m_advertLink = nullptr;
-    LogoImage* m_logo = nullptr;
-    QWidget* m_leftPanel = nullptr;
-    QToolButton* m_leftToggle = nullptr;
-    QLabel* m_nameCaption = nullptr;
-    HoverLabel* m_readerNameLabel = nullptr;
-    QToolButton* m_authorButton = nullptr;
-    QToolButton* m_greetingButton = nullptr;
-    QToolButton* m_notesButton = nullptr;
-    QToolButton* m_wordButton = nullptr;
-    QToolButton* m_excelButton = nullptr;
-    QToolButton* m_webButton = nullptr;
+    TitleBar* m_titleBar = nullptr;
+    AdvertBar* m_advertBar = nullptr;
+    LeftBar* m_leftBar = nullptr;
     QWebEngineView* m_engineView = nullptr;
     WebViewAdapter* m_view = nullptr;
     QMenu* m_panelMenu = nullptr;
