@@ -71,10 +71,37 @@ qsizetype frameLength(QByteArrayView b, qsizetype at)
     return 144 * bitrate / rate + padding;
 }
 
+// The name of the kind of recording or document a file's first bytes show, for the formats a
+// greeting is most often mistaken for; null when they show none of them. libmpg123 finds frame sync
+// patterns in PCM samples and page data just as well, and would measure noise.
+const char* otherFormat(QByteArrayView b)
+{
+    struct Signature {
+        qsizetype at;
+        const char* bytes;
+        const char* name;
+    };
+    static constexpr Signature Signatures[] = {
+        {8, "WAVE", "WAV"}, {0, "OggS", "Ogg"}, {0, "fLaC", "FLAC"}, {4, "ftyp", "MP4"}, {0, "FORM", "AIFF"},
+    };
+    for (const Signature& s : Signatures) {
+        if (b.sliced(std::min(s.at, b.size())).startsWith(s.bytes) && (s.at != 8 || b.startsWith("RIFF")))
+            return s.name;
+    }
+    return nullptr;
+}
+
+qsizetype syncSafe(QByteArrayView b, qsizetype at)
+{
+    return (quint8(b[at]) & 0x7F) << 21 | (quint8(b[at + 1]) & 0x7F) << 14 | (quint8(b[at + 2]) & 0x7F) << 7 |
+           (quint8(b[at + 3]) & 0x7F);
+}
+
 // Where the audio starts and ends inside a file: past the tags that may stand before the first frame
-// (ID3v2, APEv2, Lyrics3, in any order and number) and before the tags at the end (APEv2, Lyrics3,
-// ID3v1). The first frame is one followed by a second valid frame right where it ends, so that a
-// stray sync pattern inside a tag or picture is not taken for audio. Empty when there is none.
+// (ID3v2, APEv2, Lyrics3) and before the tags at the end (ID3v2 with its footer, APEv2, Lyrics3,
+// ID3v1), each side in any order and number, as taggers append them. The first frame is one
+// followed by a second valid frame right where it ends, so that a stray sync pattern inside a tag or
+// picture is not taken for audio. Empty when there is none.
 QByteArrayView audioOf(QByteArrayView b)
 {
     qsizetype start = 0;
@@ -82,9 +109,7 @@ QByteArrayView audioOf(QByteArrayView b)
         skipped = false;
         const QByteArrayView rest = b.sliced(start);
         if (rest.startsWith("ID3") && rest.size() >= 10) {
-            const qsizetype size = (quint8(rest[6]) & 0x7F) << 21 | (quint8(rest[7]) & 0x7F) << 14 |
-                                   (quint8(rest[8]) & 0x7F) << 7 | (quint8(rest[9]) & 0x7F);
-            start += 10 + size + ((quint8(rest[5]) & 0x10) ? 10 : 0);
+            start += 10 + syncSafe(rest, 6) + ((quint8(rest[5]) & 0x10) ? 10 : 0);
             skipped = true;
         } else if (rest.startsWith("APETAGEX") && rest.size() >= 32) {
             start += 32 + qsizetype(littleEndian(rest, 12)); // the size counts the items and the footer
@@ -102,16 +127,28 @@ QByteArrayView audioOf(QByteArrayView b)
     }
 
     qsizetype end = b.size();
-    if (end - start >= 128 && b.sliced(end - 128).startsWith("TAG"))
-        end -= 128;
-    if (end - start >= 32 && b.sliced(end - 32).startsWith("APETAGEX"))
-        end -=
-            std::min<qsizetype>(end - start, qsizetype(littleEndian(b, end - 32 + 12)) +
-                                                 ((littleEndian(b, end - 32 + 20) & 0x80000000u) ? 32 : 0));
-    if (end - start >= 15 && (b.sliced(end - 9, 9) == "LYRICS200")) {
-        const qsizetype size = b.sliced(end - 15, 6).toInt();
-        if (size > 0 && size <= end - start - 15)
-            end -= size + 15;
+    for (qsizetype before = -1; before != end;) {
+        before = end;
+        const QByteArrayView rest = b.sliced(start, end - start);
+        const qsizetype size = rest.size();
+        if (size >= 128 && rest.sliced(size - 128).startsWith("TAG")) {
+            end -= 128;
+        } else if (size >= 10 && rest.sliced(size - 10).startsWith("3DI")) {
+            end -= std::min(size, 20 + syncSafe(rest, size - 4));
+        } else if (size >= 32 && rest.sliced(size - 32).startsWith("APETAGEX")) {
+            const qsizetype items = qsizetype(littleEndian(rest, size - 32 + 12)); // with the footer
+            const bool header = littleEndian(rest, size - 32 + 20) & 0x80000000u;
+            end -= std::min(size, items + (header ? 32 : 0));
+        } else if (size >= 15 && rest.sliced(size - 9) == "LYRICS200") {
+            const qsizetype lyrics = rest.sliced(size - 15, 6).toInt();
+            if (lyrics > 0 && lyrics <= size - 15)
+                end -= lyrics + 15;
+        } else if (size >= 9 && rest.sliced(size - 9) == "LYRICSEND") {
+            // version 1 has no size: its text is at most 5100 bytes after the begin marker
+            const qsizetype from = std::max<qsizetype>(0, size - 9 - 5100 - 11);
+            if (const qsizetype at = rest.lastIndexOf("LYRICSBEGIN"); at >= from)
+                end = start + at;
+        }
     }
 
     for (qsizetype at = start; at + 4 <= end; ++at) {
@@ -160,6 +197,65 @@ off_t seekMemory(void* handle, off_t offset, int whence)
                     .arg(QDir::toNativeSeparators(path), reason));
 }
 
+struct Decoded {
+    qint64 samples = 0; // per channel
+    long rate = 0;
+    int channels = 0;
+};
+
+// Decodes the audio through to its end and counts what comes out: the length a player plays, with
+// the encoder's delay and padding taken off (`gapless`) as GStreamer takes them off, and whatever
+// the frames' headers or a Xing/VBRI table claim. Sound decoded before a damaged frame counts, as a
+// player plays it up to there.
+Decoded decode(const QString& path, QByteArrayView audio, bool gapless)
+{
+    int status = MPG123_OK;
+    std::unique_ptr<mpg123_handle, HandleDeleter> handle(mpg123_new(nullptr, &status));
+    if (!handle)
+        fail(path, QStringLiteral("нет декодера MP3"), QString::fromUtf8(mpg123_plain_strerror(status)));
+    const auto decoderSays = [&] { return QString::fromUtf8(mpg123_strerror(handle.get())); };
+    // Quiet. The decoder's own resync stays on: real recordings cut or joined in an editor have a
+    // stray byte between frames, which players skip as well; what is no MPEG audio at all was turned
+    // away before, by its first frames.
+    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.);
+    mpg123_param(handle.get(), gapless ? MPG123_ADD_FLAGS : MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0.);
+    MemoryReader reader{audio};
+    if (mpg123_replace_reader_handle(handle.get(), readMemory, seekMemory, nullptr) != MPG123_OK ||
+        mpg123_open_handle(handle.get(), &reader) != MPG123_OK)
+        fail(path, QStringLiteral("файл не читается"), decoderSays());
+
+    Decoded decoded;
+    int encoding = 0;
+    if (mpg123_getformat(handle.get(), &decoded.rate, &decoded.channels, &encoding) != MPG123_OK ||
+        decoded.rate <= 0 || decoded.channels <= 0)
+        fail(path, QStringLiteral("это не запись MP3"), decoderSays());
+    qint64 bytes = 0;
+    for (;;) {
+        off_t frame = 0;
+        unsigned char* pcm = nullptr;
+        size_t size = 0;
+        status = mpg123_decode_frame(handle.get(), &frame, &pcm, &size);
+        if (status == MPG123_NEW_FORMAT) {
+            // The frames' format does not change within a recording a player accepts; the count so
+            // far is kept in the format it was decoded in.
+            decoded.samples += bytes / (decoded.channels * mpg123_encsize(encoding));
+            bytes = 0;
+            mpg123_getformat(handle.get(), &decoded.rate, &decoded.channels, &encoding);
+        } else if (status != MPG123_OK) {
+            break;
+        }
+        bytes += qint64(size);
+    }
+    decoded.samples += bytes / (decoded.channels * mpg123_encsize(encoding));
+    if (status != MPG123_DONE) {
+        if (decoded.samples == 0)
+            fail(path, QStringLiteral("запись повреждена"), decoderSays());
+        qCInfo(logging::greeting).noquote()
+            << "recording" << path << "ends in damaged data, measured up to there:" << decoderSays();
+    }
+    return decoded;
+}
+
 } // namespace
 
 qint64 mp3LengthMs(const QString& path)
@@ -177,35 +273,23 @@ qint64 mp3LengthMs(const QString& path)
     const QByteArray bytes = file.readAll();
     if (bytes.size() != info.size())
         fail(path, QStringLiteral("файл не читается"));
-    MemoryReader reader{audioOf(bytes)};
-    if (reader.bytes.isEmpty())
+    if (const char* format = otherFormat(bytes))
+        fail(path, QStringLiteral("это запись %1, а не MP3").arg(QLatin1String(format)));
+    const QByteArrayView audio = audioOf(bytes);
+    if (audio.isEmpty())
         fail(path, QStringLiteral("это не запись MP3"));
 
-    int status = MPG123_OK;
-    std::unique_ptr<mpg123_handle, HandleDeleter> handle(mpg123_new(nullptr, &status));
-    if (!handle)
-        fail(path, QStringLiteral("нет декодера MP3"), QString::fromUtf8(mpg123_plain_strerror(status)));
-    const auto decoderSays = [&] { return QString::fromUtf8(mpg123_strerror(handle.get())); };
-    // Quiet, and strict: a file that is not MPEG audio must not pass as noise the decoder resynced on.
-    mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0.);
-    mpg123_param(handle.get(), MPG123_RESYNC_LIMIT, 0, 0.);
-    if (mpg123_replace_reader_handle(handle.get(), readMemory, seekMemory, nullptr) != MPG123_OK ||
-        mpg123_open_handle(handle.get(), &reader) != MPG123_OK)
-        fail(path, QStringLiteral("файл не читается"), decoderSays());
-
-    long rate = 0;
-    int channels = 0;
-    int encoding = 0;
-    if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0)
-        fail(path, QStringLiteral("это не запись MP3"), decoderSays());
-    if (mpg123_scan(handle.get()) != MPG123_OK)
-        fail(path, QStringLiteral("запись повреждена"), decoderSays());
-    const off_t samples = mpg123_length(handle.get());
-    if (samples <= 0)
-        fail(path, QStringLiteral("в записи нет звука"), QStringLiteral("%1 samples").arg(qint64(samples)));
-    const qint64 lengthMs = static_cast<qint64>(samples) * 1000 / rate;
-    qCDebug(logging::greeting).noquote()
-        << "recording" << path << "-" << lengthMs << "ms at" << rate << "Hz," << channels << "channels";
+    Decoded decoded = decode(path, audio, true);
+    if (decoded.samples == 0) {
+        // The encoder's note claims more delay and padding than the frames hold: a recording cut short
+        // after it was encoded, or a note that lies. Not believed; the frames' own sound is the length.
+        decoded = decode(path, audio, false);
+    }
+    if (decoded.samples <= 0)
+        fail(path, QStringLiteral("в записи нет звука"), QStringLiteral("no samples decoded"));
+    const qint64 lengthMs = decoded.samples * 1000 / decoded.rate;
+    qCDebug(logging::greeting).noquote() << "recording" << path << "-" << lengthMs << "ms at" << decoded.rate
+                                         << "Hz," << decoded.channels << "channels";
     return lengthMs;
 }
 

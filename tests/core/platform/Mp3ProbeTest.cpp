@@ -4,7 +4,10 @@
 #include "support/FileBytes.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -146,5 +149,126 @@ INSTANTIATE_TEST_SUITE_P(Cases, Mp3ProbeBad,
                                                  QByteArray(200, 'a') + QByteArray("\xFF\xFB\x90\x64", 4) +
                                                      QByteArray(900, 'b')}),
                          [](const auto& row) { return row.param.label; });
+
+// Real recordings from other programs' test suites (tests/data/mp3/README.md), each under the name a
+// book gives its greeting. The length is what decoding them gives: GStreamer's playbin elements
+// (`gst-launch-1.0 filesrc ! decodebin ! audioconvert ! wavenc`), the greeting player's own
+// framework, taking the encoder's delay and padding off as it does; ffmpeg agrees to a frame or
+// better unless a comment says otherwise.
+struct CorpusCase {
+    const char* file;
+    qint64 decodedMs;
+};
+
+void PrintTo(const CorpusCase& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+QString copiedAsGreeting(const QTemporaryDir& dir, const char* file)
+{
+    const QString path = dir.filePath(QStringLiteral("Audiopr.mp3"));
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(kvq::test::readFile(QStringLiteral(KVQ_TESTS_DIR "/data/mp3/") + QLatin1String(file)));
+    return path;
+}
+
+class Mp3ProbeCorpus : public testing::TestWithParam<CorpusCase> {};
+
+TEST_P(Mp3ProbeCorpus, MeasuresWhatDecodingGives)
+{
+    QTemporaryDir dir;
+    const QString path = copiedAsGreeting(dir, GetParam().file);
+    ASSERT_GT(QFileInfo(path).size(), 0);
+    const double expected = double(GetParam().decodedMs);
+    EXPECT_NEAR(double(kvq::platform::mp3LengthMs(path)), expected, expected * 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Mp3ProbeCorpus,
+    testing::Values(
+        // ID3v2.4 before; APEv2, Lyrics3v2 and ID3v1 after, in that order; a LAME Info frame; a stray
+        // byte between two frames the decoder has to resync over
+        CorpusCase{"apev2-lyricsv2.mp3", 1934},
+        // MPEG-2 at 16 kHz, Xing; APEv2 and then an ID3v2 tag with its footer at the end (ffmpeg: 1010)
+        CorpusCase{"audacious-trailing-id32-apev2.mp3", 1006},
+        // MPEG-1 VBR with a Xing table and the encoder's delay and padding
+        CorpusCase{"vbr44.mp3", 9040},
+        // a VBRI table in the first frame, after ID3v2.3
+        CorpusCase{"vbri.mp3", 444},
+        // ID3v2.4 with an extended header, CBR with a LAME Info frame
+        CorpusCase{"cbr.mp3", 444},
+        // CBR with no header frame at all, ID3v1 at the end
+        CorpusCase{"silence-44-s-v1.mp3", 3735},
+        // ID3v2.2 (ffmpeg decodes one frame more: 156)
+        CorpusCase{"id3v22-test.mp3", 130},
+        // an ID3v2.3 tag whose size runs two bytes into the first frame
+        CorpusCase{"empty_frame.mp3", 130},
+        // MPEG-2 at 22 kHz, Xing frame count larger than the frames there are (ffmpeg: 132); a scan
+        // by the table and the headers alone says 156
+        CorpusCase{"vbr_xing_header_2channel.mp3", 106},
+        // MPEG-2 at 24 kHz after ID3v2.3; MPEG-2.5 at 12 kHz before ID3v1 (ffmpeg: 147): the delay
+        // and padding are more than half of each
+        CorpusCase{"mpeg2_id3v2.mp3", 100}, CorpusCase{"mpeg25_id3v1.mp3", 100},
+        // four frames, 62 ms once delay and padding are off
+        CorpusCase{"lame.mp3", 61},
+        // three frames whose LAME note claims more delay and padding than they hold: GStreamer plays
+        // 2 ms of it, ffmpeg 9 ms; the note is not believed and the frames' 72 ms are the length
+        // (`mpg123 --no-gapless`), so that the recording is not called silent
+        CorpusCase{"lame397v9short.mp3", 72}),
+    [](const auto& row) {
+        std::string name = row.param.file;
+        std::replace_if(
+            name.begin(), name.end(), [](char c) { return !std::isalnum(quint8(c)); }, '_');
+        return name;
+    });
+
+// What is not MPEG audio is turned away by its content, whatever its name, in the reader's words.
+struct RefusedCase {
+    const char* label;
+    QByteArray bytes;
+    const char* reason;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+QByteArray corpusFile(const char* file)
+{
+    return kvq::test::readFile(QStringLiteral(KVQ_TESTS_DIR "/data/mp3/") + QLatin1String(file));
+}
+
+class Mp3ProbeRefused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Mp3ProbeRefused, NamesWhatTheFileIs)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Audiopr.mp3"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(GetParam().bytes);
+    f.close();
+    try {
+        const qint64 length = kvq::platform::mp3LengthMs(path);
+        FAIL() << "measured " << length << " ms";
+    } catch (const kvq::Error& e) {
+        EXPECT_TRUE(e.text().endsWith(QString::fromUtf8(GetParam().reason) + u'.')) << e.text().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Mp3ProbeRefused,
+    testing::Values(
+        // 16-bit PCM, in which libmpg123 finds frame headers of its own
+        RefusedCase{"wav_pcm", corpusFile("16bit_pcm.wav"), "это запись WAV, а не MP3"},
+        // MPEG audio inside a WAV container: a WAV all the same
+        RefusedCase{"wav_with_mp3_inside", corpusFile("mp3_audio.wav"), "это запись WAV, а не MP3"},
+        RefusedCase{"ogg_vorbis", corpusFile("classical.ogg"), "это запись Ogg, а не MP3"},
+        RefusedCase{"text", "This is a letter, not a recording.\n", "это не запись MP3"},
+        RefusedCase{"empty", QByteArray(), "файл пуст"}),
+    [](const auto& row) { return row.param.label; });
 
 } // namespace
