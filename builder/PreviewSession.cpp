@@ -6,7 +6,7 @@
 #include "core/package/Cp1251.h"
 #include "core/platform/Error.h"
 #include "core/platform/ShellFolders.h"
-#include "core/state/ReaderState.h"
+#include "core/state/StoredChoices.h"
 #include "core/viewer/NamePlaceholder.h"
 
 #include <QDateTime>
@@ -206,7 +206,7 @@ void PreviewSession::readPageTitles()
 {
     m_pages.clear();
     QSettings store(previewSettingsFile(), QSettings::IniFormat);
-    const QString readerName = ReaderState(store).readReaderName().readerName;
+    const QString readerName = StoredChoices(store).readReaderName().readerName;
     const EditionFolder folder = EditionFolder::scan(m_options.editionPath);
     for (auto it = folder.pages.cbegin(); it != folder.pages.cend(); ++it) {
         QFile file(it.value().filePath());
@@ -224,11 +224,11 @@ void PreviewSession::readPageTitles()
 QString PreviewSession::prepareReaderSettings(const QString& startPage)
 {
     QSettings store(previewSettingsFile(), QSettings::IniFormat);
-    ReaderState preview(store);
+    StoredChoices preview(store);
     if (preview.readReaderName().firstRun) {
         // The author's own settings are only read.
         QSettings own(platform::readerSettingsFile(), QSettings::IniFormat);
-        preview.saveReaderName(ReaderState(own).readReaderName().readerName);
+        preview.saveReaderName(StoredChoices(own).readReaderName().readerName);
     }
     if (startPage.isEmpty())
         return preview.settleStartPage(m_editionId); // as the book itself will find it

@@ -5,8 +5,8 @@
 #include "core/package/Resources.h"
 #include "core/platform/FileAttributes.h"
 #include "core/settings/ProfileReader.h"
-#include "core/state/ReaderState.h"
 #include "core/state/ReadingState.h"
+#include "core/state/StoredChoices.h"
 #include "core/storage/StreamExtraction.h"
 #include "core/storage/Workspace.h"
 #include "core/viewer/NamePlaceholder.h"
@@ -31,7 +31,7 @@ QString ShellLifecycle::defaultNotesPath() const
 ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
 {
     // 1. The reader's name.
-    const ReaderState::Name name = m_readerState.readReaderName();
+    const StoredChoices::Name name = m_storedChoices.readReaderName();
     m_reading.setReaderName(name.readerName);
     m_reading.setFirstRun(name.firstRun);
 
@@ -105,7 +105,7 @@ void ShellLifecycle::openStartPage(StartPhaseView& view)
 {
     if (!m_edition.id.isEmpty()) {
         view.startZoom(m_edition.id);
-        m_reading.setStartPage(m_readerState.settleStartPage(m_edition.id));
+        m_reading.setStartPage(m_storedChoices.settleStartPage(m_edition.id));
         // The view reports a request while the page opens, so the flag is cleared first: the start
         // page's request is the first one the navigation rules take with it false.
         m_reading.setPageLoaded(false);

@@ -11,7 +11,7 @@ class QRandomGenerator;
 namespace kvq {
 
 class Resources;
-class ReaderState;
+class StoredChoices;
 class ReadingState;
 
 // What the create phase shows as it goes, so that a step that fails leaves the window as far as
@@ -43,9 +43,9 @@ public:
 // It owns the edition as the create phase loads it; everyone else is handed it read-only.
 class ShellLifecycle {
 public:
-    ShellLifecycle(const Resources& resources, ReaderState& readerState, ReadingState& reading,
+    ShellLifecycle(const Resources& resources, StoredChoices& storedChoices, ReadingState& reading,
                    QString dataFolder, QRandomGenerator& random)
-        : m_resources(resources), m_readerState(readerState), m_reading(reading),
+        : m_resources(resources), m_storedChoices(storedChoices), m_reading(reading),
           m_dataFolder(std::move(dataFolder)), m_random(random)
     {
     }
@@ -79,7 +79,7 @@ private:
 
     Edition m_edition;
     const Resources& m_resources;
-    ReaderState& m_readerState;
+    StoredChoices& m_storedChoices;
     ReadingState& m_reading;
     QString m_dataFolder;
     QRandomGenerator& m_random;

@@ -6,7 +6,7 @@
 #include "core/platform/Error.h"
 #include "core/platform/FileErrorReason.h"
 #include "core/platform/LogCategories.h"
-#include "core/state/ReaderState.h"
+#include "core/state/StoredChoices.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,11 +39,11 @@ QStringList createOrLoad(const QString& path)
 
 } // namespace
 
-NotesFile::Settled NotesFile::settle(ReaderState& readerState, const QString& editionId,
+NotesFile::Settled NotesFile::settle(StoredChoices& storedChoices, const QString& editionId,
                                      const QString& defaultPath)
 {
     Settled settled;
-    settled.path = readerState.settleNotesPath(editionId, defaultPath);
+    settled.path = storedChoices.settleNotesPath(editionId, defaultPath);
     // A book killed while it saved (in a folder whose file system keeps no unnamed files) left the
     // new notes under a hidden name: the file itself holds the old or the new notes whole.
     platform::removeLeftoverReplacements(settled.path);

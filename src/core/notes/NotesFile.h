@@ -7,7 +7,7 @@
 
 namespace kvq {
 
-class ReaderState;
+class StoredChoices;
 
 // The reader's notes of one edition: a plain text file, one note line per text line. Written as
 // UTF-8 with every line ended by CR LF. A file that is not valid UTF-8 (notes kept by an older
@@ -30,7 +30,7 @@ public:
     // default path: an empty file is created there when none exists; one that exists is left as it
     // is and gives the notes. The path kept is the stored one either way.
     // Raises kvq::Error when a file cannot be read or created, or the store cannot be written.
-    static Settled settle(ReaderState& readerState, const QString& editionId, const QString& defaultPath);
+    static Settled settle(StoredChoices& storedChoices, const QString& editionId, const QString& defaultPath);
 
     // Raises kvq::Error when the file cannot be read.
     static QStringList load(const QString& path);

@@ -1,6 +1,6 @@
 #include "core/viewer/PageZoom.h"
 
-#include "core/state/ReaderState.h"
+#include "core/state/StoredChoices.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,8 @@ namespace {
 constexpr std::array<int, 13> steps = {50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300};
 } // namespace
 
-PageZoom::PageZoom(ReaderState& store, QString editionId) : m_store(store), m_editionId(std::move(editionId))
+PageZoom::PageZoom(StoredChoices& store, QString editionId)
+    : m_store(store), m_editionId(std::move(editionId))
 {
     m_percent = m_store.readZoom(m_editionId, Smallest, Largest).value_or(Normal);
 }

@@ -4,7 +4,7 @@
 
 namespace kvq {
 
-class ReaderState;
+class StoredChoices;
 
 // How large the pages are drawn, in per cent, in the steps a reader knows from web browsers, from
 // 50 to 300. Each edition keeps its own, in the settings store, for the next start.
@@ -15,7 +15,7 @@ public:
     static constexpr int Normal = 100;
 
     // Takes the edition's stored zoom; a missing or unusable value is the normal size.
-    PageZoom(ReaderState& store, QString editionId);
+    PageZoom(StoredChoices& store, QString editionId);
 
     int percent() const { return m_percent; }
 
@@ -32,7 +32,7 @@ public:
 private:
     int set(int percent);
 
-    ReaderState& m_store;
+    StoredChoices& m_store;
     QString m_editionId;
     int m_percent = Normal;
 };

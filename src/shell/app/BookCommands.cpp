@@ -3,8 +3,8 @@
 #include "core/lifecycle/RunControl.h"
 #include "core/office/OfficeAttachments.h"
 #include "core/state/Edition.h"
-#include "core/state/ReaderState.h"
 #include "core/state/ReadingState.h"
+#include "core/state/StoredChoices.h"
 #include "core/viewer/BookSearch.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/web/PageHitFinder.h"
@@ -82,7 +82,7 @@ void BookCommands::openAdvertLink()
 
 void BookCommands::setBookmark()
 {
-    m_parts.readerState.storeBookmark(m_parts.edition.id, m_parts.reading.bookmarkPage());
+    m_parts.storedChoices.storeBookmark(m_parts.edition.id, m_parts.reading.bookmarkPage());
 }
 
 void BookCommands::openWord()

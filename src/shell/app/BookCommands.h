@@ -15,7 +15,7 @@ class OfficeAttachments;
 class PageExport;
 class PageHitFinder;
 class ReaderNameDialog;
-class ReaderState;
+class StoredChoices;
 class ReadingState;
 class Resources;
 class RunControl;
@@ -33,7 +33,7 @@ public:
         RunControl& app;
         const Edition& edition;
         ReadingState& reading;
-        ReaderState& readerState;
+        StoredChoices& storedChoices;
         const Resources& resources;
         QString executablePath;
         DesktopServices& desktop;

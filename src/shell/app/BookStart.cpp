@@ -13,7 +13,7 @@ namespace kvq {
 
 void BookStart::startZoom(const QString& editionId)
 {
-    m_mainWindow.readingAids().startZoom(m_readerState, editionId);
+    m_mainWindow.readingAids().startZoom(m_storedChoices, editionId);
 }
 
 void BookStart::openPage(const QString& pageName)
@@ -23,7 +23,7 @@ void BookStart::openPage(const QString& pageName)
 
 void BookStart::settleNotes(const QString& editionId, const QString& defaultNotesPath)
 {
-    m_notesWindow.settleNotes(m_readerState, editionId, defaultNotesPath);
+    m_notesWindow.settleNotes(m_storedChoices, editionId, defaultNotesPath);
 }
 
 // From the event loop, after the start that brought the window up has run to its end. A run that is

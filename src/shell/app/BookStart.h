@@ -7,16 +7,16 @@ namespace kvq {
 class BookCommands;
 class MainWindow;
 class NotesWindow;
-class ReaderState;
+class StoredChoices;
 class RunControl;
 
 // The start sequence's steps carried out on the running book's windows.
 class BookStart : public StartPhaseView {
 public:
     BookStart(MainWindow& mainWindow, NotesWindow& notesWindow, BookCommands& commands,
-              ReaderState& readerState, RunControl& app)
+              StoredChoices& storedChoices, RunControl& app)
         : m_mainWindow(mainWindow), m_notesWindow(notesWindow), m_commands(commands),
-          m_readerState(readerState), m_app(app)
+          m_storedChoices(storedChoices), m_app(app)
     {
     }
 
@@ -29,7 +29,7 @@ private:
     MainWindow& m_mainWindow;
     NotesWindow& m_notesWindow;
     BookCommands& m_commands;
-    ReaderState& m_readerState;
+    StoredChoices& m_storedChoices;
     RunControl& m_app;
 };
 

@@ -8,8 +8,8 @@
 #include "core/package/Resources.h"
 #include "core/platform/DesktopAutomationServer.h"
 #include "core/platform/ShellFolders.h"
-#include "core/state/ReaderState.h"
 #include "core/state/ReadingState.h"
+#include "core/state/StoredChoices.h"
 #include "shell/app/BookCommands.h"
 #include "shell/app/BookStart.h"
 #include "shell/app/ShellApplication.h"
@@ -51,9 +51,9 @@ std::function<void()> restartBook(ShellApplication& app)
 struct Shell::Parts {
     Parts(ShellApplication& app, const QString& bookPath)
         : package(Package::open(bookPath)), resScheme(package, bookPath), resources(package),
-          store(platform::readerSettingsFile(), QSettings::IniFormat), readerState(store),
+          store(platform::readerSettingsFile(), QSettings::IniFormat), storedChoices(store),
           random(QRandomGenerator::system()->generate()),
-          lifecycle(resources, readerState, reading, platform::shellDataFolder(), random),
+          lifecycle(resources, storedChoices, reading, platform::shellDataFolder(), random),
           attachmentCopies(platform::shellDataFolder()),
           office(lifecycle.edition(), reading, automation, attachmentCopies,
                  {[this](const QString& text) { MessageBox::tell(&mainWindow, text); }, &minimiseShell}),
@@ -61,14 +61,14 @@ struct Shell::Parts {
                                               desktop, resScheme, bookPath}),
           notesWindow(NotesWindow::Dependencies{app, printer}),
           authorWindow(AuthorWindow::Dependencies{lifecycle.edition(), desktop, app}),
-          nameDialog(ReaderNameDialog::Dependencies{readerState, reading, app, restartBook(app)}),
+          nameDialog(ReaderNameDialog::Dependencies{storedChoices, reading, app, restartBook(app)}),
           playerFiles(&package), videoPlayer(playerFiles),
           greetingWindow(GreetingWindow::Dependencies{lifecycle.edition(), app, audioPlayer, videoPlayer,
                                                       videoPlayer.view(), &mainWindow}),
-          commands(BookCommands::Parts{app, lifecycle.edition(), reading, readerState, resources, bookPath,
+          commands(BookCommands::Parts{app, lifecycle.edition(), reading, storedChoices, resources, bookPath,
                                        desktop, office, mainWindow, notesWindow, authorWindow, nameDialog,
                                        greetingWindow}),
-          start(mainWindow, notesWindow, commands, readerState, app)
+          start(mainWindow, notesWindow, commands, storedChoices, app)
     {
         QObject::connect(&mainWindow.view(), &WebViewAdapter::loadFinished, &greetingWindow,
                          &GreetingWindow::bookPageLoaded);
@@ -123,7 +123,7 @@ struct Shell::Parts {
     ResSchemeHandler resScheme;
     Resources resources;
     QSettings store;
-    ReaderState readerState;
+    StoredChoices storedChoices;
     ReadingState reading;
     QRandomGenerator random;
     ShellLifecycle lifecycle;

@@ -26,7 +26,7 @@ ReadingAids::ReadingAids(QWebEngineView& view, WebViewAdapter& adapter, Navigati
 
 ReadingAids::~ReadingAids() = default;
 
-void ReadingAids::startZoom(ReaderState& store, const QString& editionId)
+void ReadingAids::startZoom(StoredChoices& store, const QString& editionId)
 {
     m_zoom = std::make_unique<PageZoom>(store, editionId);
     m_adapter.setZoomPercent(m_zoom->percent());

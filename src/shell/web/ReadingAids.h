@@ -13,7 +13,7 @@ class HistoryNavigator;
 class NavigationHandler;
 class PageInput;
 class PageZoom;
-class ReaderState;
+class StoredChoices;
 class WebViewAdapter;
 
 // What a reader expects of any book viewer besides its pages: back and forward through the pages
@@ -27,7 +27,7 @@ public:
     ~ReadingAids() override;
 
     // The edition's zoom from the settings store, applied to the page now and to every later one.
-    void startZoom(ReaderState& store, const QString& editionId);
+    void startZoom(StoredChoices& store, const QString& editionId);
 
     void back();
     void forward();

@@ -64,9 +64,10 @@ NotesWindow::NotesWindow(const Dependencies& deps, QWidget* parent)
     connect(m_text, &QPlainTextEdit::textChanged, this, &NotesWindow::textEdited);
 }
 
-void NotesWindow::settleNotes(ReaderState& readerState, const QString& editionId, const QString& defaultPath)
+void NotesWindow::settleNotes(StoredChoices& storedChoices, const QString& editionId,
+                              const QString& defaultPath)
 {
-    const NotesFile::Settled settled = NotesFile::settle(readerState, editionId, defaultPath);
+    const NotesFile::Settled settled = NotesFile::settle(storedChoices, editionId, defaultPath);
     m_notesPath = settled.path;
     m_savedLines = settled.lines;
     setLines(settled.lines);

@@ -13,7 +13,7 @@ class QToolButton;
 namespace kvq {
 
 class ErrorReporter;
-class ReaderState;
+class StoredChoices;
 namespace platform {
 class PlainTextPrinter;
 }
@@ -37,7 +37,7 @@ public:
 
     // The notes step of the main window's show phase: where the notes are kept and what they say.
     // Raises kvq::Error when the notes file cannot be read or made.
-    void settleNotes(ReaderState& readerState, const QString& editionId, const QString& defaultPath);
+    void settleNotes(StoredChoices& storedChoices, const QString& editionId, const QString& defaultPath);
 
     const QString& notesPath() const { return m_notesPath; }
     QStringList lines() const;

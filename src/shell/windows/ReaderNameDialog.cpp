@@ -1,8 +1,8 @@
 #include "shell/windows/ReaderNameDialog.h"
 
 #include "core/platform/ErrorReporter.h"
-#include "core/state/ReaderState.h"
 #include "core/state/ReadingState.h"
+#include "core/state/StoredChoices.h"
 #include "shell/widgets/ControlBuilders.h"
 #include "shell/widgets/GuardedCommands.h"
 
@@ -61,7 +61,7 @@ void ReaderNameDialog::saveName()
     // A name that cannot be stored raises before anything else changes: no restart, the dialog
     // stays open.
     const QString typed = m_nameEdit->text();
-    m_deps.readerState.saveReaderName(typed);
+    m_deps.storedChoices.saveReaderName(typed);
     m_deps.reading.setReaderName(typed);
     m_deps.restartShell();
     close();

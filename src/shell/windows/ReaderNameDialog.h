@@ -11,7 +11,7 @@ class QToolButton;
 namespace kvq {
 
 class ErrorReporter;
-class ReaderState;
+class StoredChoices;
 class ReadingState;
 
 // The reader-name dialog. Saving stores the name as typed and starts the book afresh, so that the
@@ -20,7 +20,7 @@ class ReaderNameDialog : public ToolWindow {
     Q_OBJECT
 public:
     struct Dependencies {
-        ReaderState& readerState;
+        StoredChoices& storedChoices;
         ReadingState& reading;
         ErrorReporter& errors;
         // Starts the book again and ends this run without its close phase.

@@ -5,8 +5,8 @@
 #include "core/package/Package.h"
 #include "core/package/Resources.h"
 #include "core/platform/Error.h"
-#include "core/state/ReaderState.h"
 #include "core/state/ReadingState.h"
+#include "core/state/StoredChoices.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +63,7 @@ class Lifecycle : public testing::Test {
 protected:
     QTemporaryDir home;
     QSettings store{home.filePath("Kavquill.conf"), QSettings::IniFormat};
-    kvq::ReaderState readerState{store};
+    kvq::StoredChoices storedChoices{store};
     kvq::ReadingState reading;
     QRandomGenerator random{42};
     RecordingView view;
@@ -72,7 +72,7 @@ protected:
     ShellLifecycle::CreateOutcome create(const kvq::Package& package)
     {
         resources.emplace(package);
-        lifecycle.emplace(*resources, readerState, reading, home.path(), random);
+        lifecycle.emplace(*resources, storedChoices, reading, home.path(), random);
         return lifecycle->create(view);
     }
     const kvq::Edition& loaded() const { return lifecycle->edition(); }
@@ -189,10 +189,10 @@ TEST_F(Lifecycle, TwoRunsNeverShareAWorkspace)
     const kvq::Package package = edition.pack();
     kvq::Resources res(package);
     QRandomGenerator sameSeedA(7), sameSeedB(7);
-    ShellLifecycle a(res, readerState, reading, home.path(), sameSeedA);
+    ShellLifecycle a(res, storedChoices, reading, home.path(), sameSeedA);
     ASSERT_EQ(a.create(view), ShellLifecycle::CreateOutcome::Completed);
     kvq::ReadingState secondReading;
-    ShellLifecycle b(res, readerState, secondReading, home.path(), sameSeedB);
+    ShellLifecycle b(res, storedChoices, secondReading, home.path(), sameSeedB);
     ASSERT_EQ(b.create(view), ShellLifecycle::CreateOutcome::Completed);
     EXPECT_NE(a.edition().workspace, b.edition().workspace);
     a.close({});

@@ -6,7 +6,7 @@
 #include "core/notes/NotesRecovery.h"
 #include "core/package/Cp1251.h"
 #include "core/platform/Error.h"
-#include "core/state/ReaderState.h"
+#include "core/state/StoredChoices.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/ReadOnlyFile.h"
@@ -42,7 +42,7 @@ protected:
     QTemporaryDir dir;
     QString storeFile = dir.filePath("Kavquill.conf");
     QSettings store{storeFile, QSettings::IniFormat};
-    kvq::ReaderState readerState{store};
+    kvq::StoredChoices storedChoices{store};
     const QString edition = QStringLiteral("kvq-sample-b41d6e");
     QString defaultPath = dir.filePath(edition + ".txt");
     QString otherPath = dir.filePath("Мои заметки.txt");
@@ -80,7 +80,7 @@ TEST_P(NotesStep, SettlesPathAndLinesAndLeavesExistingFilesAlone)
     if (c.otherFile)
         writeBytes(otherPath, *c.otherFile);
 
-    const NotesFile::Settled settled = NotesFile::settle(readerState, edition, defaultPath);
+    const NotesFile::Settled settled = NotesFile::settle(storedChoices, edition, defaultPath);
 
     const QString expectedPath = c.expectedPath == Registered::DefaultPath ? defaultPath : otherPath;
     EXPECT_EQ(settled.path, expectedPath);
@@ -134,7 +134,7 @@ TEST_F(NotesFolder, RegisteredFileMissingFirstSaveGoesToTheRegisteredPath)
 {
     store.setValue(edition + "/Memofile", otherPath);
     store.sync();
-    const NotesFile::Settled settled = NotesFile::settle(readerState, edition, defaultPath);
+    const NotesFile::Settled settled = NotesFile::settle(storedChoices, edition, defaultPath);
 
     NotesFile::save(settled.path, {"новая заметка"});
 
@@ -146,7 +146,7 @@ TEST_F(NotesFolder, StepThatCannotCreateTheFileRaisesTheError)
 {
     const QString unreachable = dir.filePath("no-such-folder/" + edition + ".txt");
     try {
-        NotesFile::settle(readerState, edition, unreachable);
+        NotesFile::settle(storedChoices, edition, unreachable);
         FAIL() << "expected kvq::Error";
     } catch (const kvq::Error& e) {
         EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(unreachable))) << e.text().toStdString();
@@ -158,7 +158,7 @@ TEST_F(NotesFolder, NotesPathThatIsAFolderRaisesTheError)
     QDir(dir.path()).mkdir("folder.txt");
     store.setValue(edition + "/Memofile", dir.filePath("folder.txt"));
     store.sync();
-    EXPECT_THROW(NotesFile::settle(readerState, edition, defaultPath), kvq::Error);
+    EXPECT_THROW(NotesFile::settle(storedChoices, edition, defaultPath), kvq::Error);
 }
 
 enum class SettleObstacle { MissingFolder, ReadOnlyFolder, FolderInPlaceOfNotes };
@@ -195,7 +195,7 @@ TEST_P(SettleFailure, NamesTheFileAndSaysWhyInRussian)
     }
     QString message;
     try {
-        NotesFile::settle(readerState, edition, path);
+        NotesFile::settle(storedChoices, edition, path);
     } catch (const kvq::Error& e) {
         message = e.text();
     }
@@ -489,7 +489,7 @@ TEST_F(NotesFolder, LeftoversOfAKilledSaveGoWhenTheNotesAreSettled)
     const QStringList others{".kvq-sample-b41d6e.txt.1x9k.new", "Мои заметки.txt.bak", ".Мои заметки.txt"};
     for (const QString& name : leftovers + others)
         writeBytes(dir.filePath(name), "half");
-    NotesFile::settle(readerState, edition, defaultPath);
+    NotesFile::settle(storedChoices, edition, defaultPath);
     for (const QString& name : leftovers)
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
     for (const QString& name : others)

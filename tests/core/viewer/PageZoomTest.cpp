@@ -1,7 +1,7 @@
 #include "core/viewer/PageZoom.h"
 
 #include "core/platform/Error.h"
-#include "core/state/ReaderState.h"
+#include "core/state/StoredChoices.h"
 #include "support/ReadOnlyFile.h"
 
 #include <QSettings>
@@ -17,7 +17,7 @@ protected:
     QTemporaryDir dir;
     QString file = dir.filePath("Kavquill.conf");
     QSettings store{file, QSettings::IniFormat};
-    kvq::ReaderState state{store};
+    kvq::StoredChoices state{store};
 
     void storeRaw(const QString& key, const QVariant& value)
     {

@@ -7,8 +7,8 @@
 #include "core/platform/ErrorReporter.h"
 #include "core/platform/JpegDecoder.h"
 #include "core/state/Edition.h"
-#include "core/state/ReaderState.h"
 #include "core/state/ReadingState.h"
+#include "core/state/StoredChoices.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/platform/PlainTextPrinter.h"
 #include "shell/windows/AuthorWindow.h"
@@ -208,7 +208,7 @@ private:
     platform::PlainTextPrinter m_printer;
     DesktopServices m_desktop;
     std::unique_ptr<QSettings> m_store;
-    std::unique_ptr<ReaderState> m_readerState;
+    std::unique_ptr<StoredChoices> m_storedChoices;
     Edition m_edition;
     std::unique_ptr<ReadingState> m_reading;
     int m_restarts = 0;
@@ -247,7 +247,7 @@ void SideWindowsTest::init()
     QFile::remove(m_storeFile);
     QFile::remove(m_recordFile);
     m_store = std::make_unique<QSettings>(m_storeFile, QSettings::IniFormat);
-    m_readerState = std::make_unique<ReaderState>(*m_store);
+    m_storedChoices = std::make_unique<StoredChoices>(*m_store);
     m_edition = Edition{};
     m_reading = std::make_unique<ReadingState>();
     m_reading->setReaderName(QStringLiteral("Анна"));
@@ -262,7 +262,7 @@ void SideWindowsTest::init()
     m_memo = std::make_unique<NotesWindow>(NotesWindow::Dependencies{m_reporter, m_printer});
     m_author = std::make_unique<AuthorWindow>(AuthorWindow::Dependencies{m_edition, m_desktop, m_reporter});
     m_name = std::make_unique<ReaderNameDialog>(
-        ReaderNameDialog::Dependencies{*m_readerState, *m_reading, m_reporter, [this] { ++m_restarts; }});
+        ReaderNameDialog::Dependencies{*m_storedChoices, *m_reading, m_reporter, [this] { ++m_restarts; }});
 }
 
 void SideWindowsTest::cleanup()
@@ -460,7 +460,7 @@ void SideWindowsTest::notesStepFillsTheMemo()
     const QString notes = m_dir.filePath("notes-step.txt");
     writeBytes(notes, "первая\r\n\r\nтретья\r\n");
     m_store->setValue("ed-1/Memofile", notes);
-    m_memo->settleNotes(*m_readerState, "ed-1", m_dir.filePath("ed-1.txt"));
+    m_memo->settleNotes(*m_storedChoices, "ed-1", m_dir.filePath("ed-1.txt"));
 
     QCOMPARE(m_memo->notesPath(), notes);
     QCOMPARE(m_memo->lines(), QStringList({"первая", "", "третья"}));
@@ -470,7 +470,7 @@ void SideWindowsTest::notesStepFillsTheMemo()
 void SideWindowsTest::closeButtonSavesEachLineWithCrLfAndCloses()
 {
     const QString defaultPath = m_dir.filePath("ed-save.txt");
-    m_memo->settleNotes(*m_readerState, "ed-save", defaultPath); // a first run: empty notes
+    m_memo->settleNotes(*m_storedChoices, "ed-save", defaultPath); // a first run: empty notes
     QCOMPARE(m_memo->notesPath(), defaultPath);
     QVERIFY(m_memo->lines().isEmpty());
 
@@ -494,7 +494,7 @@ void SideWindowsTest::failedSaveKeepsTheFileTheLinesAndTheWindow()
     const QByteArray before = "старая заметка\r\n";
     writeBytes(notes, before);
     m_store->setValue("ed-full/Memofile", notes);
-    m_memo->settleNotes(*m_readerState, "ed-full", m_dir.filePath("ed-full.txt"));
+    m_memo->settleNotes(*m_storedChoices, "ed-full", m_dir.filePath("ed-full.txt"));
     const QStringList many(3000, QStringLiteral("длинная строка заметок, больше, чем поместится"));
     m_memo->addLine(many.join(u'\n'));
     const QStringList lines = m_memo->lines();
@@ -526,7 +526,7 @@ void SideWindowsTest::closingOtherwiseWritesNothingAndKeepsTheEdits()
     const QString notes = m_dir.filePath("notes-kept.txt");
     writeBytes(notes, "одна\r\n");
     m_store->setValue("ed-kept/Memofile", notes);
-    m_memo->settleNotes(*m_readerState, "ed-kept", m_dir.filePath("ed-kept.txt"));
+    m_memo->settleNotes(*m_storedChoices, "ed-kept", m_dir.filePath("ed-kept.txt"));
 
     m_memo->show();
     m_memo->addLine(QStringLiteral("другая"));
@@ -557,7 +557,7 @@ void SideWindowsTest::unsavedLinesAreKeptWhenTheRunEnds()
     QFile::remove(copy);
     writeBytes(notes, "одна\r\n");
     m_store->setValue("ed-end/Memofile", notes);
-    m_memo->settleNotes(*m_readerState, "ed-end", m_dir.filePath("ed-end.txt"));
+    m_memo->settleNotes(*m_storedChoices, "ed-end", m_dir.filePath("ed-end.txt"));
     m_memo->show();
     m_memo->addLine(QStringLiteral("набрана перед концом"));
     const QStringList typed{QStringLiteral("одна"), QStringLiteral("набрана перед концом")};
@@ -597,7 +597,7 @@ void SideWindowsTest::copyOfUnsavedLinesIsOfferedBack()
     writeBytes(notes, "одна\r\n");
     NotesRecovery::keep(notes, {QStringLiteral("одна"), QStringLiteral("из прошлого раза")});
     m_store->setValue("ed-offered/Memofile", notes);
-    m_memo->settleNotes(*m_readerState, "ed-offered", m_dir.filePath("ed-offered.txt"));
+    m_memo->settleNotes(*m_storedChoices, "ed-offered", m_dir.filePath("ed-offered.txt"));
     QCOMPARE(m_memo->lines(), QStringList{"одна"}); // the file's lines until the reader says
 
     QuestionAnswerer answerer({answer});
@@ -654,7 +654,7 @@ void SideWindowsTest::notesCanAlwaysBeLeft()
     const QByteArray before = "старая заметка\r\n";
     writeBytes(notes, before);
     m_store->setValue("ed-leave/Memofile", notes);
-    m_memo->settleNotes(*m_readerState, "ed-leave", m_dir.filePath("ed-leave.txt"));
+    m_memo->settleNotes(*m_storedChoices, "ed-leave", m_dir.filePath("ed-leave.txt"));
     if (edited)
         m_memo->addLine(QStringLiteral("новая строка"));
     const QStringList lines = m_memo->lines();
@@ -714,7 +714,7 @@ void SideWindowsTest::addLineGoesAfterTheLastLine()
     const QString notes = m_dir.filePath("notes-add.txt");
     writeBytes(notes, NotesFile::encode(before));
     m_store->setValue("ed-add/Memofile", notes);
-    m_memo->settleNotes(*m_readerState, "ed-add", m_dir.filePath("ed-add.txt"));
+    m_memo->settleNotes(*m_storedChoices, "ed-add", m_dir.filePath("ed-add.txt"));
     QCOMPARE(m_memo->lines(), before);
 
     m_memo->addLine(added);
@@ -882,7 +882,7 @@ void SideWindowsTest::linkColoursFollowTheMouse()
 void SideWindowsTest::nameDialogShowsTheCurrentName()
 {
     auto* edit = control<QLineEdit>(m_name.get(), "Edit1");
-    m_reading->setReaderName(ReaderState::NotSet);
+    m_reading->setReaderName(StoredChoices::NotSet);
     m_name->show();
     QCOMPARE(edit->text(), QStringLiteral("Не задано"));
     edit->setText(QStringLiteral("набрано, но не сохранено"));
@@ -951,7 +951,7 @@ void SideWindowsTest::nameThatCannotBeStoredIsReportedAndNothingChanges()
     const QString blockedPath = m_dir.filePath(QStringLiteral("blocked.conf"));
     QVERIFY(QDir().mkpath(blockedPath));
     QSettings blockedStore(blockedPath, QSettings::IniFormat);
-    ReaderState blocked(blockedStore);
+    StoredChoices blocked(blockedStore);
     ReaderNameDialog dialog(
         ReaderNameDialog::Dependencies{blocked, *m_reading, m_reporter, [this] { ++m_restarts; }});
     dialog.show();

@@ -10,10 +10,10 @@ namespace kvq {
 // The reader's choices kept between runs in the per-user settings store: the name, shared by every
 // book, and per edition the start page, the notes file and the pages' zoom. An empty value counts as
 // a missing one.
-class ReaderState {
+class StoredChoices {
 public:
     // The store is owned by the caller and outlives this object.
-    explicit ReaderState(QSettings& store) : m_store(store) {}
+    explicit StoredChoices(QSettings& store) : m_store(store) {}
 
     static inline const QString NotSet = QStringLiteral("Не задано");
     static inline const QString DefaultStartPage = QStringLiteral("P1");

@@ -1,4 +1,4 @@
-#include "core/state/ReaderState.h"
+#include "core/state/StoredChoices.h"
 
 #include "core/platform/Error.h"
 #include "support/ReadOnlyFile.h"
@@ -11,20 +11,20 @@
 
 namespace {
 
-using kvq::ReaderState;
+using kvq::StoredChoices;
 
-class ReaderStateTest : public testing::Test {
+class StoredChoicesTest : public testing::Test {
 protected:
     QTemporaryDir dir;
     QString file = dir.filePath("Kavquill.conf");
     QSettings store{file, QSettings::IniFormat};
-    ReaderState state{store};
+    StoredChoices state{store};
 
     // What another process would read from the file.
     QVariant stored(const QString& key) const { return QSettings(file, QSettings::IniFormat).value(key); }
 };
 
-TEST_F(ReaderStateTest, FreshStoreGivesDefaultsAndWritesOnlyStartAndNotes)
+TEST_F(StoredChoicesTest, FreshStoreGivesDefaultsAndWritesOnlyStartAndNotes)
 {
     const auto name = state.readReaderName();
     EXPECT_EQ(name.readerName, "Не задано");
@@ -37,7 +37,7 @@ TEST_F(ReaderStateTest, FreshStoreGivesDefaultsAndWritesOnlyStartAndNotes)
     EXPECT_FALSE(stored("Name/Value").isValid()); // the name is only written by saving it
 }
 
-TEST_F(ReaderStateTest, EmptyValuesCountAsMissing)
+TEST_F(StoredChoicesTest, EmptyValuesCountAsMissing)
 {
     store.setValue("Name/Value", "");
     store.setValue("ed-1/Start", "");
@@ -51,7 +51,7 @@ TEST_F(ReaderStateTest, EmptyValuesCountAsMissing)
     EXPECT_EQ(stored("ed-1/Memofile").toString(), "/d/ed-1.txt");
 }
 
-TEST_F(ReaderStateTest, StoredValuesAreUsedAndNotRewritten)
+TEST_F(StoredChoicesTest, StoredValuesAreUsedAndNotRewritten)
 {
     store.setValue("Name/Value", "Анна");
     store.setValue("ed-1/Start", "P7");
@@ -65,16 +65,16 @@ TEST_F(ReaderStateTest, StoredValuesAreUsedAndNotRewritten)
     EXPECT_EQ(state.settleNotesPath("ed-1", "/default.txt"), "/home/anna/notes.txt");
 }
 
-TEST_F(ReaderStateTest, TwoEditionsShareTheNameButNotTheirPages)
+TEST_F(StoredChoicesTest, TwoEditionsShareTheNameButNotTheirPages)
 {
     state.saveReaderName("Пётр");
     state.storeBookmark("ed-a", "P4");
     EXPECT_EQ(state.settleStartPage("ed-a"), "P4");
     EXPECT_EQ(state.settleStartPage("ed-b"), "P1");
-    EXPECT_EQ(ReaderState(store).readReaderName().readerName, "Пётр");
+    EXPECT_EQ(StoredChoices(store).readReaderName().readerName, "Пётр");
 }
 
-TEST_F(ReaderStateTest, SavedEmptyNameMeansFirstRunAgain)
+TEST_F(StoredChoicesTest, SavedEmptyNameMeansFirstRunAgain)
 {
     state.saveReaderName("");
     EXPECT_TRUE(stored("Name/Value").isValid());
@@ -82,7 +82,7 @@ TEST_F(ReaderStateTest, SavedEmptyNameMeansFirstRunAgain)
     EXPECT_TRUE(state.readReaderName().firstRun);
 }
 
-TEST_F(ReaderStateTest, EmptyBookmarkFallsBackToTheFirstPageNextTime)
+TEST_F(StoredChoicesTest, EmptyBookmarkFallsBackToTheFirstPageNextTime)
 {
     state.storeBookmark("ed-1", "");
     EXPECT_EQ(state.settleStartPage("ed-1"), "P1");
@@ -91,7 +91,7 @@ TEST_F(ReaderStateTest, EmptyBookmarkFallsBackToTheFirstPageNextTime)
 
 // A write the file refuses is taken back: the value asked for reaches the file neither now nor with a
 // later write, and the store takes the next write as if nothing had happened.
-TEST_F(ReaderStateTest, RefusedWriteIsTakenBackAndTheNextWriteGoesThrough)
+TEST_F(StoredChoicesTest, RefusedWriteIsTakenBackAndTheNextWriteGoesThrough)
 {
     state.storeBookmark("ed-1", "P3");
     {
@@ -113,14 +113,14 @@ TEST_F(ReaderStateTest, RefusedWriteIsTakenBackAndTheNextWriteGoesThrough)
     EXPECT_FALSE(text.contains("[Name]")) << text.toStdString();
 }
 
-TEST(ReaderStateWrite, FailedWriteRaisesAnError)
+TEST(StoredChoicesWrite, FailedWriteRaisesAnError)
 {
     // A folder where the store's file should be cannot be written, whoever runs the test.
     QTemporaryDir dir;
     const QString path = dir.filePath("Kavquill.conf");
     ASSERT_TRUE(QDir().mkpath(path));
     QSettings blocked(path, QSettings::IniFormat);
-    ReaderState state(blocked);
+    StoredChoices state(blocked);
     EXPECT_THROW(state.settleStartPage("ed-1"), kvq::Error);
     EXPECT_THROW(state.saveReaderName("Анна"), kvq::Error);
 }

@@ -1,4 +1,4 @@
-#include "core/state/ReaderState.h"
+#include "core/state/StoredChoices.h"
 
 #include "core/platform/Error.h"
 
@@ -15,13 +15,13 @@ const QString NotesKey = QStringLiteral("Memofile");
 const QString ZoomKey = QStringLiteral("Zoom");
 } // namespace
 
-QString ReaderState::read(const QString& group, const QString& key) const
+QString StoredChoices::read(const QString& group, const QString& key) const
 {
     m_store.sync(); // another instance may have written since (a restart runs two at once)
     return m_store.value(group + u'/' + key).toString();
 }
 
-void ReaderState::write(const QString& group, const QString& key, const QString& value)
+void StoredChoices::write(const QString& group, const QString& key, const QString& value)
 {
     // A store object of its own for each write: a store's status keeps its first error for good, so
     // through the shared one every later write would look failed. Both work on the same file and
@@ -39,12 +39,12 @@ void ReaderState::write(const QString& group, const QString& key, const QString&
         else
             store.remove(path);
         throw Error(
-            QCoreApplication::translate("ReaderState", "Не удалось сохранить настройку «%1» в файл %2")
+            QCoreApplication::translate("StoredChoices", "Не удалось сохранить настройку «%1» в файл %2")
                 .arg(key, m_store.fileName()));
     }
 }
 
-ReaderState::Name ReaderState::readReaderName() const
+StoredChoices::Name StoredChoices::readReaderName() const
 {
     const QString stored = read(NameGroup, NameKey);
     if (stored.isEmpty())
@@ -52,7 +52,7 @@ ReaderState::Name ReaderState::readReaderName() const
     return {stored, false};
 }
 
-QString ReaderState::settleStartPage(const QString& editionId)
+QString StoredChoices::settleStartPage(const QString& editionId)
 {
     const QString stored = read(editionId, StartKey);
     if (!stored.isEmpty())
@@ -61,7 +61,7 @@ QString ReaderState::settleStartPage(const QString& editionId)
     return DefaultStartPage;
 }
 
-QString ReaderState::settleNotesPath(const QString& editionId, const QString& defaultPath)
+QString StoredChoices::settleNotesPath(const QString& editionId, const QString& defaultPath)
 {
     const QString stored = read(editionId, NotesKey);
     if (!stored.isEmpty())
@@ -70,12 +70,12 @@ QString ReaderState::settleNotesPath(const QString& editionId, const QString& de
     return defaultPath;
 }
 
-void ReaderState::saveReaderName(const QString& text)
+void StoredChoices::saveReaderName(const QString& text)
 {
     write(NameGroup, NameKey, text);
 }
 
-void ReaderState::storeBookmark(const QString& editionId, const QString& page)
+void StoredChoices::storeBookmark(const QString& editionId, const QString& page)
 {
     write(editionId, StartKey, page);
 }
@@ -84,7 +84,7 @@ void ReaderState::storeBookmark(const QString& editionId, const QString& page)
 
 namespace kvq {
 
-std::optional<int> ReaderState::readZoom(const QString& editionId, int minimum, int maximum) const
+std::optional<int> StoredChoices::readZoom(const QString& editionId, int minimum, int maximum) const
 {
     bool number = false;
     const int percent = read(editionId, ZoomKey).trimmed().toInt(&number);
@@ -93,7 +93,7 @@ std::optional<int> ReaderState::readZoom(const QString& editionId, int minimum, 
     return percent;
 }
 
-void ReaderState::storeZoom(const QString& editionId, int percent)
+void StoredChoices::storeZoom(const QString& editionId, int percent)
 {
     write(editionId, ZoomKey, QString::number(percent));
 }
