@@ -7,11 +7,12 @@ namespace kvq::builder {
 QStringList readerPackages()
 {
     return {
-        // Qt 6 and its web engine (whose drawing surface the main window takes from the start), and
-        // printing
+        // Qt 6 and its web engine (whose drawing surface the main window takes from the start),
+        // printing, and the local socket through which a second start finds the running book
         QStringLiteral("libqt6core6"),
         QStringLiteral("libqt6gui6"),
         QStringLiteral("libqt6widgets6"),
+        QStringLiteral("libqt6network6"),
         QStringLiteral("libqt6webenginecore6"),
         QStringLiteral("libqt6webenginewidgets6"),
         QStringLiteral("libqt6quickwidgets6"),

@@ -20,7 +20,7 @@ ShellTestApplication::ShellTestApplication(int& argc, char** argv, const ShellTe
     m_app.setQuitOnLastWindowClosed(setUp.quitOnLastWindowClosed);
     platform::setUpFonts();
     if (setUp.engineTranslations)
-        platform::loadEngineTranslations();
+        platform::loadTranslations();
 }
 
 } // namespace kvq::test

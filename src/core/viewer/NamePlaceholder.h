@@ -2,28 +2,27 @@
 
 #include <QByteArrayView>
 #include <QString>
-#include <array>
 
 namespace kvq {
 
 // The reader's name stands in pages, titles and advert lines as this placeholder.
 inline constexpr QStringView NamePlaceholder = u"<KvqUser>";
 
-namespace detail {
-inline constexpr auto namePlaceholderLower = [] {
-    std::array<char, NamePlaceholder.size()> lower{};
-    for (qsizetype i = 0; i < NamePlaceholder.size(); ++i) {
-        const char16_t c = NamePlaceholder[i].unicode();
-        lower[std::size_t(i)] = char(c >= u'A' && c <= u'Z' ? c + 32 : c);
-    }
-    return lower;
-}();
-} // namespace detail
-
 // The placeholder in lower case, as the bytes of a stored page hold it (it is ASCII): for readers
 // that fold the page's ASCII letters themselves and look for it there.
-inline constexpr QByteArrayView NamePlaceholderLower(detail::namePlaceholderLower.data(),
-                                                     qsizetype(detail::namePlaceholderLower.size()));
+inline constexpr QByteArrayView NamePlaceholderLower = "<kvquser>";
+static_assert(
+    [] {
+        if (NamePlaceholderLower.size() != NamePlaceholder.size())
+            return false;
+        for (qsizetype i = 0; i < NamePlaceholder.size(); ++i) {
+            const char16_t c = NamePlaceholder[i].unicode();
+            if (NamePlaceholderLower[i] != char(c >= u'A' && c <= u'Z' ? c + 32 : c))
+                return false;
+        }
+        return true;
+    }(),
+    "the lower-case placeholder is the placeholder in lower case");
 // The word between the placeholder's angle brackets, lower case.
 inline constexpr QByteArrayView NamePlaceholderWord =
     NamePlaceholderLower.sliced(1, NamePlaceholderLower.size() - 2);

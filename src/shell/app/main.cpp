@@ -48,7 +48,7 @@ RunEnd runBook(int& argc, char** argv)
     ShellApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Kavquill Book"));
     platform::setUpFonts();
-    platform::loadEngineTranslations();
+    platform::loadTranslations();
     StartTiming::watchWhenAsked();
     RunEnd end{0, false, platform::runningExecutablePath()};
 

@@ -9,9 +9,10 @@ namespace kvq::platform {
 // language a web page is asked for.
 void prepareWebEngine();
 
-// Once the application object exists: the engine's own entries (its menus, its dialogs) in Russian,
-// where the system has Qt's Russian translations; else they stay as the engine has them.
-void loadEngineTranslations();
+// Once the application object exists: Qt's own texts (its dialogs, text boxes' menus, key names)
+// and the engine's (its menus, its pages) in Russian, where the system has Qt's Russian
+// translations; else they stay as Qt has them.
+void loadTranslations();
 
 // Before the application object exists: the Tahoma-compatible face that the install step brings
 // (with the fonts of the Windows compatibility layer) lies in a folder the font configuration does

@@ -109,17 +109,19 @@ void ToolWindow::paintEvent(QPaintEvent* event)
     emit drawn();
 }
 
-void ToolWindow::announceOpening()
+// A window minimised with the book, or iconified by the window manager with it, and closed
+// meanwhile would otherwise come back minimised, out of the reader's sight.
+void ToolWindow::prepareToShow()
 {
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     if (!isVisible())
         emit opening();
 }
 
 void ToolWindow::present()
 {
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    announceOpening();
+    prepareToShow();
     show();
     if (!isVisible())
         return; // the window decided, while it was being shown, that it stays closed
@@ -136,7 +138,7 @@ void ToolWindow::showModal()
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     m_modalLoop = &loop;
-    announceOpening();
+    prepareToShow();
     show();
     raise();
     activateWindow();

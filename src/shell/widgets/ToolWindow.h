@@ -81,7 +81,7 @@ protected:
 
 private:
     void setOpacity(int value);
-    void announceOpening();
+    void prepareToShow();
 
     ErrorReporter& m_errors;
     QWidget* m_client;

@@ -18,10 +18,13 @@
 #include "support/LoopbackWebServer.h"
 #include "support/ShellTestApplication.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -344,6 +347,29 @@ void ReadingAidsTest::engineSpeaksRussian()
     QCOMPARE(view().page()->action(QWebEnginePage::Back)->text(), QStringLiteral("Назад"));
     QCOMPARE(view().page()->action(QWebEnginePage::Copy)->text(), QStringLiteral("Копировать"));
     QCOMPARE(view().page()->action(QWebEnginePage::SelectAll)->text(), QStringLiteral("Выделить всё"));
+
+    // Qt's own texts: a text box's menu (the notes'), key names in menus, a file dialog's buttons.
+    QPlainTextEdit box;
+    box.setPlainText(QStringLiteral("заметка"));
+    box.selectAll();
+    const std::unique_ptr<QMenu> boxMenu(box.createStandardContextMenu());
+    QStringList entries;
+    for (const QAction* action : boxMenu->actions()) {
+        if (!action->isSeparator())
+            entries << action->text().remove(u'&').section(u'\t', 0, 0);
+    }
+    for (const char* expected : {"Копировать", "Вставить", "Выделить всё"})
+        QVERIFY2(entries.contains(QString::fromUtf8(expected)), qPrintable(entries.join(u'|')));
+    QVERIFY2(QKeySequence(Qt::ALT | Qt::Key_Left).toString(QKeySequence::NativeText).contains(u"Влево"),
+             qPrintable(QKeySequence(Qt::ALT | Qt::Key_Left).toString(QKeySequence::NativeText)));
+    QFileDialog dialog(nullptr, QStringLiteral("Сохранить страницу в PDF"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList buttons;
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        buttons << button->text().remove(u'&');
+    QVERIFY2(buttons.contains(QStringLiteral("Сохранить")) && buttons.contains(QStringLiteral("Отмена")),
+             qPrintable(buttons.join(u'|')));
 
     // And back to the book from the engine's page.
     aids().back();

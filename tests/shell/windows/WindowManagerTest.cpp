@@ -118,8 +118,11 @@ private slots:
     void keyboardGoesBackToTheBookWhenASideWindowCloses_data();
     void keyboardGoesBackToTheBookWhenASideWindowCloses();
     void greetingButtonBringsTheOpenGreetingToTheFront();
+    void greetingStaysAboveAndGetsTheKeyboardBack();
     void bookMinimisesAndComesBackAsOne_data();
     void bookMinimisesAndComesBackAsOne();
+    void modalWindowClosedAfterAMinimiseLeavesNothingModal_data();
+    void modalWindowClosedAfterAMinimiseLeavesNothingModal();
     void moveEndsOnReleaseOfItsButton_data();
     void moveEndsOnReleaseOfItsButton();
 
@@ -321,6 +324,10 @@ void WindowManagerTest::windowStateToggleAndBack()
         QTRY_VERIFY_WITH_TIMEOUT(m_x.frameExtents(book()).size() == 4, limitMs);
         QTRY_VERIFY2_WITH_TIMEOUT(m_x.frameExtents(book()).at(2) > 0, "no caption bar on the windowed book",
                                   limitMs);
+        // The frame's caption on the screen, where the reader can take it.
+        QTRY_VERIFY2_WITH_TIMEOUT(m_x.geometry(book()).top() - int(m_x.frameExtents(book()).at(2)) >=
+                                      area.top(),
+                                  "the windowed book's caption is above the screen", limitMs);
     }
 
     m_shell->windows().toggleWindowedMode();
@@ -442,6 +449,32 @@ void WindowManagerTest::greetingButtonBringsTheOpenGreetingToTheFront()
     QCOMPARE(QFileInfo(file).lastModified(), extracted); // not unpacked again
 }
 
+// The open greeting stays above the book through the window-state toggle, either way, and gets the
+// keyboard back when a window opened over it closes: Escape still closes it.
+void WindowManagerTest::greetingStaysAboveAndGetsTheKeyboardBack()
+{
+    auto& greeting = m_shell->greetingWindow();
+    m_shell->commands().openGreeting();
+    QTRY_VERIFY_WITH_TIMEOUT(greeting.isVisible() && QApplication::activeWindow() == &greeting, limitMs);
+    for (const bool windowed : {true, false}) {
+        m_shell->windows().toggleWindowedMode();
+        QCOMPARE(m_shell->windows().windowedMode(), windowed);
+        QTRY_COMPARE_WITH_TIMEOUT(m_stacking.above(&greeting, &main()), QString(), limitMs);
+        QVERIFY(m_x.viewable(test::XWindows::idOf(&greeting)));
+    }
+
+    greeting.activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &greeting, limitMs);
+    withOpen(Side::Author, [&](ToolWindow& author) {
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+        QTRY_VERIFY_WITH_TIMEOUT(!author.isVisible(), limitMs);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &greeting, limitMs);
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    QTRY_VERIFY_WITH_TIMEOUT(!greeting.isVisible(), limitMs);
+    takesTheBooksKeys();
+}
+
 // --- minimise and restore -------------------------------------------------------------------------
 
 void WindowManagerTest::bookMinimisesAndComesBackAsOne_data()
@@ -484,16 +517,47 @@ void WindowManagerTest::bookMinimisesAndComesBackAsOne()
         QVERIFY(window.isVisible());
         if (window.isModal()) // the book still waits on it, and it has the keyboard to answer
             QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &window, limitMs);
-
-        // Closed after the round trip, as the reader closes it, it leaves no window that Qt still
-        // takes for modal, hidden, swallowing every click and key of the book. (The greeting, left
-        // for the book's own minimise button, is given the keyboard as a click on it would.)
-        if (!window.isModal())
-            window.activateWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &window, limitMs);
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), limitMs);
     });
+}
+
+void WindowManagerTest::modalWindowClosedAfterAMinimiseLeavesNothingModal_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("notes") << int(Side::Notes);
+    QTest::newRow("author") << int(Side::Author);
+}
+
+// Minimised with the book and back, a modal side window is still what the book waits on; closed
+// then, as the reader closes it, it leaves no hidden window that Qt takes for modal, which would
+// swallow every click and key of the book for good. The steps run from the book's own event loop,
+// as a reader's do: the wait on the window sees each of them return.
+void WindowManagerTest::modalWindowClosedAfterAMinimiseLeavesNothingModal()
+{
+    if (!m_x.windowManager())
+        QSKIP("the window manager minimises and restores: this run has none");
+    QFETCH(int, which);
+    ToolWindow& window = side(Side(which));
+    const quint32 book = this->book();
+    bool roundTrip = false;
+    QTimer::singleShot(0, &window, [&] {
+        [&] {
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            m_x.minimise(book);
+            QTRY_VERIFY_WITH_TIMEOUT(!m_x.viewable(book), limitMs);
+            m_x.activate(book);
+            QTRY_VERIFY_WITH_TIMEOUT(m_x.viewable(book) && m_x.viewable(test::XWindows::idOf(&window)),
+                                     limitMs);
+            roundTrip = true;
+        }();
+        // Closed by Escape once this step has returned to the event loop.
+        QTimer::singleShot(0, &window, [&window] { QTest::keyClick(&window, Qt::Key_Escape); });
+    });
+    if (Side(which) == Side::Notes)
+        m_shell->commands().openNotes(); // returns when the book no longer waits on the window
+    else
+        m_shell->commands().openAuthor();
+    QVERIFY(roundTrip);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), limitMs);
     QCOMPARE(QGuiApplication::modalWindow(), nullptr);
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     takesTheBooksKeys();
