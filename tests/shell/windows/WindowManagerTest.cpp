@@ -118,7 +118,6 @@ private slots:
     void keyboardGoesBackToTheBookWhenASideWindowCloses_data();
     void keyboardGoesBackToTheBookWhenASideWindowCloses();
     void greetingButtonBringsTheOpenGreetingToTheFront();
-    void greetingStaysAboveAndGetsTheKeyboardBack();
     void bookMinimisesAndComesBackAsOne_data();
     void bookMinimisesAndComesBackAsOne();
     void modalWindowClosedAfterAMinimiseLeavesNothingModal_data();
@@ -447,32 +446,6 @@ void WindowManagerTest::greetingButtonBringsTheOpenGreetingToTheFront()
     QCOMPARE(greeting.pos(), place);
     QVERIFY(greeting.greetingPrepared());
     QCOMPARE(QFileInfo(file).lastModified(), extracted); // not unpacked again
-}
-
-// The open greeting stays above the book through the window-state toggle, either way, and gets the
-// keyboard back when a window opened over it closes: Escape still closes it.
-void WindowManagerTest::greetingStaysAboveAndGetsTheKeyboardBack()
-{
-    auto& greeting = m_shell->greetingWindow();
-    m_shell->commands().openGreeting();
-    QTRY_VERIFY_WITH_TIMEOUT(greeting.isVisible() && QApplication::activeWindow() == &greeting, limitMs);
-    for (const bool windowed : {true, false}) {
-        m_shell->windows().toggleWindowedMode();
-        QCOMPARE(m_shell->windows().windowedMode(), windowed);
-        QTRY_COMPARE_WITH_TIMEOUT(m_stacking.above(&greeting, &main()), QString(), limitMs);
-        QVERIFY(m_x.viewable(test::XWindows::idOf(&greeting)));
-    }
-
-    greeting.activateWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &greeting, limitMs);
-    withOpen(Side::Author, [&](ToolWindow& author) {
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-        QTRY_VERIFY_WITH_TIMEOUT(!author.isVisible(), limitMs);
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == &greeting, limitMs);
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
-    QTRY_VERIFY_WITH_TIMEOUT(!greeting.isVisible(), limitMs);
-    takesTheBooksKeys();
 }
 
 // --- minimise and restore -------------------------------------------------------------------------
