@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
+#include <optional>
 
 namespace kvq::fuzz {
 
@@ -21,6 +23,27 @@ QByteArray withoutLineBreaks(QByteArrayView bytes)
     return kept;
 }
 
+// The text of well-formed UTF-16 behind its signature, the one form read as UTF-16.
+std::optional<QString> utf16Text(QByteArrayView data)
+{
+    for (const auto& [signature, encoding] :
+         {std::pair{"\xFF\xFE", QStringDecoder::Utf16LE}, std::pair{"\xFE\xFF", QStringDecoder::Utf16BE}}) {
+        if (!data.startsWith(signature) || data.size() % 2 != 0)
+            continue;
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+        const QString text = decoder.decode(data.sliced(2));
+        if (!decoder.hasError() && text.isValidUtf16())
+            return text;
+    }
+    return std::nullopt;
+}
+
+bool roundTrips(const QStringList& lines)
+{
+    return NotesFile::decode(NotesFile::encode(lines)) == lines &&
+           NotesFile::linesOf(NotesFile::textOf(lines)) == lines;
+}
+
 } // namespace
 
 bool notesFileOneInput(QByteArrayView data)
@@ -29,6 +52,13 @@ bool notesFileOneInput(QByteArrayView data)
     for (const QString& line : lines) {
         if (line.contains(u'\r') || line.contains(u'\n'))
             return false;
+    }
+
+    // UTF-16: every character but the line breaks is in the lines.
+    if (const std::optional<QString> text = utf16Text(data)) {
+        QString kept = *text;
+        kept.remove(u'\r').remove(u'\n');
+        return lines.join(QString()) == kept && roundTrips(lines);
     }
 
     // Every byte but the line breaks (and a UTF-8 signature before the text) is in the lines.
@@ -45,8 +75,7 @@ bool notesFileOneInput(QByteArrayView data)
     if (letters != withoutLineBreaks(text))
         return false;
 
-    return NotesFile::decode(NotesFile::encode(lines)) == lines &&
-           NotesFile::linesOf(NotesFile::textOf(lines)) == lines;
+    return roundTrips(lines);
 }
 
 } // namespace kvq::fuzz

@@ -77,14 +77,19 @@ void NotesFile::save(const QString& path, const QStringList& lines)
 
 QStringList NotesFile::decode(QByteArrayView bytes)
 {
-    // Notes kept by an editor as "Unicode": UTF-16 behind its signature, in either byte order.
+    // Notes kept by an editor as "Unicode": UTF-16 behind its signature, in either byte order. Bytes
+    // that only begin like it (an odd count, a half of a surrogate pair) are read as the rest are,
+    // so that saving them back loses nothing.
     for (const auto& [signature, encoding] :
          {std::pair{QByteArrayView("\xFF\xFE"), QStringDecoder::Utf16LE},
           std::pair{QByteArrayView("\xFE\xFF"), QStringDecoder::Utf16BE}}) {
-        if (bytes.startsWith(signature)) {
-            QStringDecoder utf16(encoding, QStringDecoder::Flag::Stateless);
+        if (!bytes.startsWith(signature) || bytes.size() % 2 != 0)
+            continue;
+        QStringDecoder utf16(encoding, QStringDecoder::Flag::Stateless);
+        const QString text = utf16.decode(bytes.sliced(2));
+        if (!utf16.hasError() && text.isValidUtf16()) {
             qCDebug(logging::notes) << "notes are UTF-16";
-            return linesOf(utf16.decode(bytes.sliced(2)));
+            return linesOf(text);
         }
     }
     if (bytes.startsWith(QByteArrayView(Utf8Bom)))
