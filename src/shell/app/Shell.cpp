@@ -49,8 +49,8 @@ std::function<void()> restartBook(ShellApplication& app)
 
 // Members in the order they are made; they are destroyed the other way round, windows first.
 struct Shell::Parts {
-    Parts(ShellApplication& app, const QString& bookPath)
-        : package(Package::open(bookPath)), resScheme(package, bookPath), resources(package),
+    Parts(ShellApplication& app, Package opened, const QString& bookPath)
+        : package(std::move(opened)), resScheme(package, bookPath), resources(package),
           store(platform::readerSettingsFile(), QSettings::IniFormat), storedChoices(store),
           random(QRandomGenerator::system()->generate()),
           lifecycle(resources, storedChoices, reading, platform::shellDataFolder(), random),
@@ -146,7 +146,12 @@ struct Shell::Parts {
     BookStart start;
 };
 
-Shell::Shell(ShellApplication& app, const QString& bookPath) : m_parts(std::make_unique<Parts>(app, bookPath))
+Shell::Shell(ShellApplication& app, const QString& bookPath) : Shell(app, Package::open(bookPath), bookPath)
+{
+}
+
+Shell::Shell(ShellApplication& app, Package package, const QString& bookPath)
+    : m_parts(std::make_unique<Parts>(app, std::move(package), bookPath))
 {
 }
 

@@ -8,6 +8,7 @@ namespace kvq {
 class BookCommands;
 class WindowGroup;
 class OfficeAttachments;
+class Package;
 class ShellApplication;
 class MainWindow;
 class NotesWindow;
@@ -23,6 +24,8 @@ struct Edition;
 class Shell {
 public:
     Shell(ShellApplication& app, const QString& bookPath);
+    // The same, with the book's package already opened from `bookPath`.
+    Shell(ShellApplication& app, Package package, const QString& bookPath);
     ~Shell();
 
     // Makes the main window visible: its show phase runs.

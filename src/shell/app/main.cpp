@@ -18,6 +18,7 @@
 #include "shell/windows/WindowGroup.h"
 
 #include <memory>
+#include <optional>
 
 using namespace kvq;
 
@@ -28,17 +29,6 @@ struct RunEnd {
     bool restart = false;
     QString bookPath;
 };
-
-// The identifier of the book's edition; empty for a book that cannot be read, which the run then
-// reports as it starts.
-QString editionIdOf(const QString& bookPath)
-{
-    try {
-        return Package::open(bookPath).editionId();
-    } catch (const Error&) {
-        return {};
-    }
-}
 
 // One run of the book, from the application's start to its end. What the run made goes with this
 // function's frame: the windows, then the application, and with it the page engine and the engine's
@@ -52,18 +42,27 @@ RunEnd runBook(int& argc, char** argv)
     StartTiming::watchWhenAsked();
     RunEnd end{0, false, platform::runningExecutablePath()};
 
+    // A book that cannot be read at all: nothing of it is shown.
+    auto cannotRead = [&end](const Error& e) {
+        MessageBox::tell(nullptr, e.text(), QMessageBox::Critical);
+        return RunEnd{1, false, end.bookPath};
+    };
+    std::optional<Package> package;
+    try {
+        package.emplace(Package::open(end.bookPath));
+    } catch (const Error& e) {
+        return cannotRead(e);
+    }
     // A book that runs already comes forward instead of starting twice.
-    platform::RunningBook runningBook(platform::shellDataFolder(), editionIdOf(end.bookPath));
+    platform::RunningBook runningBook(platform::shellDataFolder(), package->editionId());
     if (!runningBook.isFirst())
         return end;
 
     std::unique_ptr<Shell> shell;
     try {
-        shell = std::make_unique<Shell>(app, end.bookPath);
+        shell = std::make_unique<Shell>(app, std::move(*package), end.bookPath);
     } catch (const Error& e) {
-        // A book that cannot be read at all: nothing of it is shown.
-        MessageBox::tell(nullptr, e.text(), QMessageBox::Critical);
-        return {1, false, end.bookPath};
+        return cannotRead(e);
     }
     // The main window's close ends the run, whatever side window or message box is open at the time.
     MainWindow& mainWindow = shell->mainWindow();

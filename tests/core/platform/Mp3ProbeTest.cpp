@@ -82,16 +82,26 @@ void PrintTo(const TagCase& c, std::ostream* os)
     *os << c.label;
 }
 
+// The bytes as the book unpacks a greeting: a file named Audiopr.mp3 in a folder of its own.
+QString writtenAsGreeting(const QTemporaryDir& dir, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("Audiopr.mp3"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+QByteArray corpusFile(const char* file)
+{
+    return kvq::test::readFile(QStringLiteral(KVQ_TESTS_DIR "/data/mp3/") + QLatin1String(file));
+}
+
 class Mp3ProbeTags : public testing::TestWithParam<TagCase> {
 protected:
     qint64 lengthOf(const QByteArray& bytes)
     {
-        const QString path = m_dir.filePath(QStringLiteral("Audiopr.mp3"));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
-        return kvq::platform::mp3LengthMs(path);
+        return kvq::platform::mp3LengthMs(writtenAsGreeting(m_dir, bytes));
     }
     QTemporaryDir m_dir;
 };
@@ -129,11 +139,7 @@ class Mp3ProbeBad : public testing::TestWithParam<BadCase> {};
 TEST_P(Mp3ProbeBad, SaysItIsNoRecording)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Audiopr.mp3"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(GetParam().bytes);
-    f.close();
+    const QString path = writtenAsGreeting(dir, GetParam().bytes);
     try {
         kvq::platform::mp3LengthMs(path);
         FAIL() << "measured a file without audio";
@@ -165,21 +171,12 @@ void PrintTo(const CorpusCase& c, std::ostream* os)
     *os << c.file;
 }
 
-QString copiedAsGreeting(const QTemporaryDir& dir, const char* file)
-{
-    const QString path = dir.filePath(QStringLiteral("Audiopr.mp3"));
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(kvq::test::readFile(QStringLiteral(KVQ_TESTS_DIR "/data/mp3/") + QLatin1String(file)));
-    return path;
-}
-
 class Mp3ProbeCorpus : public testing::TestWithParam<CorpusCase> {};
 
 TEST_P(Mp3ProbeCorpus, MeasuresWhatDecodingGives)
 {
     QTemporaryDir dir;
-    const QString path = copiedAsGreeting(dir, GetParam().file);
+    const QString path = writtenAsGreeting(dir, corpusFile(GetParam().file));
     ASSERT_GT(QFileInfo(path).size(), 0);
     const double expected = double(GetParam().decodedMs);
     EXPECT_NEAR(double(kvq::platform::mp3LengthMs(path)), expected, expected * 0.05);
@@ -236,21 +233,12 @@ void PrintTo(const RefusedCase& c, std::ostream* os)
     *os << c.label;
 }
 
-QByteArray corpusFile(const char* file)
-{
-    return kvq::test::readFile(QStringLiteral(KVQ_TESTS_DIR "/data/mp3/") + QLatin1String(file));
-}
-
 class Mp3ProbeRefused : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(Mp3ProbeRefused, NamesWhatTheFileIs)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Audiopr.mp3"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(GetParam().bytes);
-    f.close();
+    const QString path = writtenAsGreeting(dir, GetParam().bytes);
     try {
         const qint64 length = kvq::platform::mp3LengthMs(path);
         FAIL() << "measured " << length << " ms";
