@@ -1,5 +1,7 @@
 #include "core/viewer/PageRules.h"
 
+#include <QUrlQuery>
+
 namespace kvq::pagerules {
 
 bool startsWithPicturePrefix(QStringView value)
@@ -54,6 +56,31 @@ QString resourceAddressWithEncodedPath(QStringView encodedPath, QStringView name
 QString encodedBookPath(const QString& bookPath)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(bookPath, "/"));
+}
+
+QString addressedBookPath(const QString& bookPath)
+{
+    return u'/' + bookPath.sliced(bookPath.lastIndexOf(u'/') + 1);
+}
+
+std::optional<QUrl> desktopAddress(const QUrl& url)
+{
+    if (!url.isValid())
+        return std::nullopt;
+    const QString scheme = url.scheme();
+    if (scheme == u"http" || scheme == u"https")
+        return url;
+    if (scheme != u"mailto")
+        return std::nullopt;
+    QUrlQuery query(url);
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyEncoded)) {
+        const QString name = QUrl::fromPercentEncoding(key.toLatin1()).toLower();
+        if (name == u"attach" || name == u"attachment")
+            query.removeAllQueryItems(key);
+    }
+    QUrl cleaned = url;
+    cleaned.setQuery(query);
+    return cleaned;
 }
 
 std::optional<ResourceRequest> readResourceAddress(const QUrl& url)

@@ -59,6 +59,11 @@ QString encodedBookPath(const QString& bookPath);
 // resourceAddress() for a path encoded already.
 QString resourceAddressWithEncodedPath(QStringView encodedPath, QStringView name);
 
+// The book's path as its pages' addresses carry it: the book file's name under "/", so that no
+// address a page can read (and send on) shows the reader's folders. The resource scheme serves the
+// running book only, so its name is all an address needs.
+QString addressedBookPath(const QString& bookPath);
+
 // What a resource address asks for: the book's path (decoded) and the resource's name, the last
 // segment of the path, without query or fragment. Nothing for an address of another scheme or one
 // without a "/" in its path.
@@ -67,5 +72,10 @@ struct ResourceRequest {
     QString name;
 };
 std::optional<ResourceRequest> readResourceAddress(const QUrl& url);
+
+// The address a page may hand to the desktop's programs, for one it asks for: a web or mail address,
+// nothing else (a look-alike such as "httpx:" included). A mail address loses the parameters with
+// which mail programs attach a local file to the new letter ("attach", "attachment").
+std::optional<QUrl> desktopAddress(const QUrl& url);
 
 } // namespace kvq::pagerules

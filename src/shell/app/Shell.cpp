@@ -10,6 +10,7 @@
 #include "core/platform/ShellFolders.h"
 #include "core/state/ReadingState.h"
 #include "core/state/StoredChoices.h"
+#include "core/viewer/PageRules.h"
 #include "shell/app/BookCommands.h"
 #include "shell/app/BookStart.h"
 #include "shell/app/ShellApplication.h"
@@ -50,15 +51,15 @@ std::function<void()> restartBook(ShellApplication& app)
 // Members in the order they are made; they are destroyed the other way round, windows first.
 struct Shell::Parts {
     Parts(ShellApplication& app, Package opened, const QString& bookPath)
-        : package(std::move(opened)), resScheme(package, bookPath), resources(package),
-          store(platform::readerSettingsFile(), QSettings::IniFormat), storedChoices(store),
-          random(QRandomGenerator::system()->generate()),
+        : package(std::move(opened)), resScheme(package, pagerules::addressedBookPath(bookPath)),
+          resources(package), store(platform::readerSettingsFile(), QSettings::IniFormat),
+          storedChoices(store), random(QRandomGenerator::system()->generate()),
           lifecycle(resources, storedChoices, reading, platform::shellDataFolder(), random),
           attachmentCopies(platform::shellDataFolder()),
           office(lifecycle.edition(), reading, automation, attachmentCopies,
                  {[this](const QString& text) { MessageBox::tell(&mainWindow, text); }, &minimiseShell}),
           mainWindow(MainWindow::Dependencies{app, lifecycle.edition(), reading, resources, lifecycle,
-                                              desktop, resScheme, bookPath}),
+                                              desktop, resScheme, pagerules::addressedBookPath(bookPath)}),
           notesWindow(NotesWindow::Dependencies{app, printer}),
           authorWindow(AuthorWindow::Dependencies{lifecycle.edition(), desktop, app}),
           nameDialog(ReaderNameDialog::Dependencies{storedChoices, reading, app, restartBook(app)}),

@@ -40,6 +40,7 @@ public:
         ShellLifecycle& lifecycle;
         DesktopServices& desktop;
         QWebEngineUrlSchemeHandler& resHandler;
+        // The book's path as its pages' addresses name it (pagerules::addressedBookPath).
         QString executablePath;
     };
     explicit MainWindow(const Dependencies& deps);

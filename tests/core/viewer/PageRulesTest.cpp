@@ -76,4 +76,67 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"web_address_is_not_a_resource", "http://example.org/b/im000", false, "", ""}),
     [](const auto& row) { return std::string(row.param.label); });
 
+struct DesktopCase {
+    const char* label;
+    const char* url;
+    const char* handed; // nullptr: nothing goes to the desktop
+};
+
+class DesktopAddresses : public testing::TestWithParam<DesktopCase> {};
+
+// Only the addresses a reader expects leave the book for a desktop program, and a letter never
+// takes a file of the reader's along.
+TEST_P(DesktopAddresses, OnlyWebAndMailWithoutFiles)
+{
+    const DesktopCase& row = GetParam();
+    const std::optional<QUrl> handed = pagerules::desktopAddress(QUrl(QString::fromUtf8(row.url)));
+    ASSERT_EQ(handed.has_value(), row.handed != nullptr);
+    if (row.handed) {
+        EXPECT_EQ(handed->toString(QUrl::FullyEncoded).toStdString(), std::string(row.handed));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DesktopAddresses,
+    testing::Values(DesktopCase{"web", "https://example.org/a?b=1", "https://example.org/a?b=1"},
+                    DesktopCase{"plain_web", "http://example.org/", "http://example.org/"},
+                    DesktopCase{"mail", "mailto:author@example.org?subject=Hi",
+                                "mailto:author@example.org?subject=Hi"},
+                    DesktopCase{"mail_attachment_dropped",
+                                "mailto:a@example.org?subject=x&attach=/home/r/.ssh/id_rsa&body=y",
+                                "mailto:a@example.org?subject=x&body=y"},
+                    DesktopCase{"mail_attachments_in_capitals_and_encoded",
+                                "mailto:a@example.org?ATTACHMENT=f&%61ttach=g", "mailto:a@example.org"},
+                    DesktopCase{"look_alike_scheme", "httpx://example.org/", nullptr},
+                    DesktopCase{"file", "file:///etc/passwd", nullptr},
+                    DesktopCase{"other_program", "tel:+70000000000", nullptr},
+                    DesktopCase{"script", "javascript:alert(1)", nullptr}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+struct BookPathCase {
+    const char* label;
+    const char* bookPath;
+    const char* addressed;
+};
+
+class AddressedBookPaths : public testing::TestWithParam<BookPathCase> {};
+
+// A page can read its pictures' addresses and send them anywhere: they name the book, not where
+// the reader keeps it.
+TEST_P(AddressedBookPaths, ShowNoFolder)
+{
+    const BookPathCase& row = GetParam();
+    const QString addressed = pagerules::addressedBookPath(QString::fromUtf8(row.bookPath));
+    EXPECT_EQ(addressed.toStdString(), std::string(row.addressed));
+    const auto request = pagerules::readResourceAddress(QUrl(pagerules::resourceAddress(addressed, "im001")));
+    ASSERT_TRUE(request.has_value());
+    EXPECT_EQ(request->bookPath, addressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AddressedBookPaths,
+                         testing::Values(BookPathCase{"home_folder", "/home/anna/Книги/Сад", "/Сад"},
+                                         BookPathCase{"odd_name", "/home/anna/my book #2", "/my book #2"},
+                                         BookPathCase{"bare_name", "book", "/book"}),
+                         [](const auto& row) { return std::string(row.param.label); });
+
 } // namespace

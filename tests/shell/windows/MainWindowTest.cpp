@@ -31,6 +31,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
+#include <optional>
 
 using namespace kvq;
 
@@ -52,6 +53,7 @@ private slots:
     void rightClickInThePageBringsItsMenu();
     void pageMenuEndsWithPrintingAndPdf();
     void longReaderNameIsCutAndWholeInTheHint();
+    void pageAddressesNameTheBookNotItsFolder();
     void searchFindsTheBookAndOpensTheChosenHit();
     void windowStateToggleAndBack();
     void screenshot();
@@ -322,6 +324,31 @@ void MainWindowTest::longReaderNameIsCutAndWholeInTheHint()
     reading.setReaderName(QStringLiteral("Анна"));
     QCOMPARE(name->text(), QStringLiteral("Анна"));
     QCOMPARE(name->toolTip(), QString());
+}
+
+// A page's script can read every address in it and send it on: the pictures come from the book, and
+// no address tells where the reader keeps it (their user name is in the folder).
+void MainWindowTest::pageAddressesNameTheBookNotItsFolder()
+{
+    auto* wb = control<QWebEngineView>("wb");
+    // The page's whole text once every picture in it has come.
+    auto pageWithPictures = [wb] {
+        std::optional<QVariant> seen;
+        wb->page()->runJavaScript(
+            QStringLiteral("document.readyState === 'complete' && document.images.length > 0 &&"
+                           " [...document.images].every(i => i.complete && i.naturalWidth > 0)"
+                           " ? document.documentElement.outerHTML : ''"),
+            [&seen](const QVariant& value) { seen = value; });
+        (void)QTest::qWaitFor([&seen] { return seen.has_value(); }, 20000);
+        return seen.value_or(QVariant()).toString();
+    };
+    QString page;
+    QTRY_VERIFY_WITH_TIMEOUT(!(page = pageWithPictures()).isEmpty(), 20000);
+    QVERIFY(page.contains(QStringLiteral("res://")));
+    const QString folder = QFileInfo(m_book->path()).absolutePath();
+    QVERIFY2(!page.contains(folder) &&
+                 !page.contains(QString::fromLatin1(QUrl::toPercentEncoding(folder, "/"))),
+             qPrintable(page.left(400)));
 }
 
 void MainWindowTest::searchFindsTheBookAndOpensTheChosenHit()
