@@ -6,6 +6,7 @@
 
 #include "BookBuilder.h"
 #include "EditionFolder.h"
+#include "core/package/Cp1251.h"
 #include "support/BookFixture.h"
 #include "support/FileBytes.h"
 
@@ -302,6 +303,7 @@ private slots:
     void notesTypedOutliveTheRun_data();
     void notesTypedOutliveTheRun();
     void secondStartLeavesOneRun();
+    void pageMessagesInALoopDoNotHoldTheBook();
 
 private:
     QString buildBook(const QString& editionPath, const QString& name);
@@ -313,7 +315,7 @@ private:
     void typeName(const QString& name);
 
     QTemporaryDir m_dir;
-    QString m_sample, m_video, m_noSettings, m_badSetting;
+    QString m_sample, m_video, m_noSettings, m_badSetting, m_alertLoop;
     QStringList m_books;
 };
 
@@ -333,6 +335,14 @@ void BookEndTest::initTestCase()
     badSetting.write(QStringLiteral("settings.ini"),
                      QStringLiteral("[Ebook]\r\nStyle=один\r\n[Info]\r\nProektName=Книга\r\n"));
     m_badSetting = buildBook(badSetting.path(), QStringLiteral("bad-setting-") + tag);
+    // A start page whose script shows one message after another for ever.
+    const kvq::test::EditionCopy alertLoop(QStringLiteral("sample"));
+    QString start = kvq::cp1251::decode(kvq::test::readFile(alertLoop.path() + QStringLiteral("/p1.html")));
+    start.replace(
+        QStringLiteral("</body>"),
+        QStringLiteral("<script>setTimeout(() => { for (;;) alert('Ещё раз'); }, 0);</script></body>"));
+    alertLoop.write(QStringLiteral("p1.html"), start);
+    m_alertLoop = buildBook(alertLoop.path(), QStringLiteral("alert-loop-") + tag);
 }
 
 // Built without the builder's checks, which turn away the damaged editions a reader may still get.
@@ -687,7 +697,8 @@ void BookEndTest::notesTypedOutliveTheRun()
     // coming on the screen are typed again.
     const QString copy = dataFolder() + QStringLiteral("/.kvq-sample-b41d6e.txt.unsaved");
     for (int attempt = 0; attempt < 3 && !holds(copy); ++attempt) {
-        const QList<quint32> notes = visibleWindows(titlePattern(QStringLiteral("memoForm")), run.processId());
+        const QList<quint32> notes =
+            visibleWindows(titlePattern(QStringLiteral("memoForm")), run.processId());
         QVERIFY2(!notes.isEmpty(), "the notes closed");
         press(QGuiApplication::primaryScreen()->geometry().center());
         QVERIFY(xdotool({QStringLiteral("type"), typed}));
@@ -732,4 +743,24 @@ void BookEndTest::secondStartLeavesOneRun()
 }
 
 QTEST_MAIN(BookEndTest)
+// A page that shows its messages one after another for ever: each is the book's own, in Russian,
+// and the book's close button still ends the book.
+void BookEndTest::pageMessagesInALoopDoNotHoldTheBook()
+{
+    QProcess run;
+    startBook(run, m_alertLoop, sampleTitle(ReaderName));
+    if (QTest::currentTestFailed())
+        return;
+    KVQ_WAIT_FOR(
+        !visibleWindows(titlePattern(QStringLiteral("Сообщение страницы")), run.processId()).isEmpty(),
+        StartTimeoutMs, "the page's message did not show");
+    press(mainCloseButton());
+    QVERIFY2(run.waitForFinished(EndTimeoutMs), "the book did not end");
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    KVQ_WAIT_FOR(engineHelpersOf(m_alertLoop).isEmpty(), EndTimeoutMs,
+                 "the engine's helpers outlived the book");
+    QCOMPARE(workspaces(), QStringList());
+}
+
 #include "BookEndTest.moc"
