@@ -19,6 +19,7 @@ QString LoopbackWebServer::base() const
 void LoopbackWebServer::accept()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        ++connections;
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             const QByteArray request = socket->readAll();
             const QByteArray path = request.split(' ').value(1);

@@ -24,6 +24,8 @@ public:
 
     // The paths asked for, in the order the requests came.
     QStringList requested;
+    // Connections made, whether or not a request came on them (a page may only open one ahead).
+    int connections = 0;
     // The language each request asked for (its Accept-Language), in the same order.
     QStringList languages;
 

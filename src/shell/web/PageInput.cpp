@@ -1,10 +1,11 @@
 #include "shell/web/PageInput.h"
 
+#include "shell/web/ViewSurface.h"
 #include "shell/web/WebViewAdapter.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWebEngineView>
+#include <QPointer>
 #include <QWheelEvent>
 
 namespace kvq {
@@ -15,33 +16,13 @@ constexpr int Notch = 120;
 } // namespace
 
 PageInput::PageInput(QWebEngineView& view, WebViewAdapter& adapter, QObject* parent)
-    : QObject(parent), m_view(&view), m_adapter(adapter)
+    : QObject(parent), m_adapter(adapter), m_surface(new ViewSurface(view, *this))
 {
-    view.installEventFilter(this);
-    watchSurface();
-}
-
-void PageInput::watchSurface()
-{
-    QObject* surface = m_view ? m_view->focusProxy() : nullptr;
-    if (surface == m_surface)
-        return;
-    if (m_surface)
-        m_surface->removeEventFilter(this);
-    m_surface = surface;
-    if (m_surface)
-        m_surface->installEventFilter(this);
 }
 
 bool PageInput::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view) {
-        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved ||
-            event->type() == QEvent::Show)
-            watchSurface();
-        return QObject::eventFilter(watched, event);
-    }
-    if (watched != m_surface)
+    if (watched != m_surface->current())
         return QObject::eventFilter(watched, event);
 
     switch (event->type()) {

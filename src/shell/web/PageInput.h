@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 class QWebEngineView;
 
 namespace kvq {
 
+class ViewSurface;
 class WebViewAdapter;
 
 // What the reader does with the mouse and keys in the page that the engine itself would take
@@ -27,13 +27,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void watchSurface();
     bool mouseButton(QEvent* event);
 
-    QPointer<QWebEngineView> m_view;
     WebViewAdapter& m_adapter;
-    // The engine draws into a child widget of the view, which it may replace.
-    QPointer<QObject> m_surface;
+    ViewSurface* m_surface;
     int m_wheelAngle = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "core/platform/LogCategories.h"
 #include "core/viewer/PageRules.h"
 #include "shell/platform/DesktopServices.h"
+#include "shell/web/ReaderActivation.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/WebPage.h"
 
@@ -41,7 +42,8 @@ constexpr quint32 ownWorld = QWebEngineScript::ApplicationWorld;
 
 WebViewAdapter::WebViewAdapter(QWebEngineView& view, QWebEngineUrlSchemeHandler& resHandler,
                                DesktopServices& desktop, ErrorReporter& errors, QObject* parent)
-    : QObject(parent), m_view(&view), m_resHandler(resHandler), m_desktop(desktop), m_errors(errors)
+    : QObject(parent), m_view(&view), m_resHandler(resHandler), m_desktop(desktop), m_errors(errors),
+      m_dialogs(view), m_activation(new ReaderActivation(view, this))
 {
     // Shown without a page, the view would make one of the engine's default profile.
     view.installEventFilter(this);
@@ -59,15 +61,17 @@ WebPage& WebViewAdapter::startEngine() const
     m_profile = std::make_unique<QWebEngineProfile>();
     m_profile->installUrlSchemeHandler(ResSchemeHandler::scheme, &m_resHandler);
     m_profile->installUrlSchemeHandler(DocumentSchemeHandler::scheme, &m_document);
-    m_profile->setUrlRequestInterceptor(&m_fileGuard);
+    m_profile->setUrlRequestInterceptor(&m_requestGuard);
     // Sites that have their pages in several languages send the reader's.
     m_profile->setHttpAcceptLanguage(QStringLiteral("ru-RU,ru;q=0.9"));
 
     auto* self = const_cast<WebViewAdapter*>(this);
     m_page = std::make_unique<WebPage>(
-        m_profile.get(), [self](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
+        m_profile.get(),
+        [self](const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame) {
             return self->acceptNavigation(url, type, isMainFrame);
-        });
+        },
+        m_dialogs);
     QWebEngineSettings* settings = m_page->settings();
     // Mail and other desktop addresses must reach acceptNavigation too; it never lets the engine
     // start a desktop program itself.
@@ -80,8 +84,10 @@ WebPage& WebViewAdapter::startEngine() const
             << "loaded" << self->m_page->url().toString() << (finished ? "" : "(not finished)");
         self->pageLoaded();
     });
+    connect(m_page.get(), &QWebEnginePage::loadStarted, &m_dialogs, &ScriptDialogs::pageChanged);
     connect(m_page.get(), &QWebEnginePage::urlChanged, self, [self](const QUrl& url) {
-        if (isWebAddress(url))
+        self->m_showingWeb = isWebAddress(url);
+        if (self->m_showingWeb)
             emit self->webAddressChanged(url.toString());
     });
     m_page->setZoomFactor(m_zoomPercent / 100.0);
@@ -153,8 +159,10 @@ void WebViewAdapter::write(const QString& text)
 bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame)
 {
     // Only this adapter loads addresses as if typed: its own writes and what navigate() let through.
-    if (type == QWebEnginePage::NavigationTypeTyped && isMainFrame)
+    if (type == QWebEnginePage::NavigationTypeTyped && isMainFrame) {
+        m_webLoadApproved = isWebAddress(url);
         return true;
+    }
     // The engine's history holds the book's one document many times over, each time with the page
     // written last: only the book's own history can step back to a page.
     if (type == QWebEnginePage::NavigationTypeBackForward && isMainFrame) {
@@ -165,13 +173,18 @@ bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::Navigatio
         if (askHandler(reportedAddress(url), ErrorTiming::AfterEngineCallback))
             return false;
         if (!engineShows(url)) {
-            m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
+            handToDesktop(url);
+            return false;
+        }
+        if (!isMainFrame || !isWebAddress(url))
+            return true;
+        if (!mayLeaveTheBook(type)) {
+            qCDebug(logging::web).noquote() << "a book page went for" << url.toString() << "on its own: kept";
             return false;
         }
         // A redirect or a reload goes on at the same place; anything else in the page's own frame
         // is a new place.
-        if (isMainFrame && isWebAddress(url) && type != QWebEnginePage::NavigationTypeRedirect &&
-            type != QWebEnginePage::NavigationTypeReload)
+        if (type != QWebEnginePage::NavigationTypeRedirect && type != QWebEnginePage::NavigationTypeReload)
             emit webPageRequested(url.toString());
         return true;
     } catch (const std::exception& error) {
@@ -189,10 +202,40 @@ void WebViewAdapter::newWindowRequested(QWebEngineNewWindowRequest& request)
         const QString reported = reportedAddress(url);
         if (askHandler(reported, ErrorTiming::AfterEngineCallback) || reported == pagerules::BlankAddress)
             return;
-        m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
+        handToDesktop(url);
     } catch (const std::exception& error) {
         showError(errorText(error), ErrorTiming::AfterEngineCallback);
     }
+}
+
+// A web page shown over a book page: on the reader's click only (or as the server of a page so
+// opened redirects it). A web page the reader opened goes where its links and scripts take it.
+bool WebViewAdapter::mayLeaveTheBook(QWebEnginePage::NavigationType type)
+{
+    if (m_showingWeb)
+        return true;
+    if (type == QWebEnginePage::NavigationTypeRedirect && m_webLoadApproved)
+        return true;
+    m_webLoadApproved = m_activation->take();
+    return m_webLoadApproved;
+}
+
+// A desktop program starts for an address only on the reader's click, one for each click, and only
+// for the addresses a reader expects to leave the book (web and mail).
+void WebViewAdapter::handToDesktop(const QUrl& url)
+{
+    if (!m_activation->take()) {
+        qCDebug(logging::web).noquote()
+            << "a page asked the desktop for" << url.toString() << "without the reader: refused";
+        return;
+    }
+    const std::optional<QUrl> address = pagerules::desktopAddress(url);
+    if (!address) {
+        showError(QStringLiteral("Книга не открывает такие ссылки: %1").arg(url.toDisplayString()),
+                  ErrorTiming::AfterEngineCallback);
+        return;
+    }
+    m_desktop.openUrl(address->toString(QUrl::FullyEncoded));
 }
 
 // Whether the view's own navigation is cancelled; an error of the handler is shown either way.
@@ -236,6 +279,7 @@ void WebViewAdapter::loadScheduled()
 
 void WebViewAdapter::pageLoaded()
 {
+    m_webLoadApproved = false;
     // The engine may take its zoom back to the normal size on a new page.
     const qreal zoom = m_zoomPercent / 100.0;
     if (!qFuzzyCompare(m_page->zoomFactor(), zoom))

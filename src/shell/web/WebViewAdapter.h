@@ -4,7 +4,8 @@
 #include "core/viewer/NavigationHandler.h"
 #include "core/viewer/PageDocument.h"
 #include "shell/web/DocumentSchemeHandler.h"
-#include "shell/web/FileAccessGuard.h"
+#include "shell/web/PageRequestGuard.h"
+#include "shell/web/ScriptDialogs.h"
 
 #include <QObject>
 #include <QPoint>
@@ -24,6 +25,7 @@ namespace kvq {
 
 class DesktopServices;
 class ErrorReporter;
+class ReaderActivation;
 class WebPage;
 
 // The book's page view as the navigation handler sees it. Every navigation the engine is about to
@@ -105,6 +107,8 @@ private:
     bool acceptNavigation(const QUrl& url, QWebEnginePage::NavigationType type, bool isMainFrame);
     void newWindowRequested(QWebEngineNewWindowRequest& request);
     bool askHandler(const QString& address, ErrorTiming timing);
+    bool mayLeaveTheBook(QWebEnginePage::NavigationType type);
+    void handToDesktop(const QUrl& url);
     void showError(const QString& text, ErrorTiming timing);
     void scheduleLoad(const QUrl& url);
     void loadScheduled();
@@ -121,9 +125,16 @@ private:
     // Declared in this order so that the page goes before its profile, and the profile before the
     // scheme handler it serves from. The profile and the page come with the engine's start.
     mutable DocumentSchemeHandler m_document;
-    mutable FileAccessGuard m_fileGuard;
+    mutable PageRequestGuard m_requestGuard;
+    mutable ScriptDialogs m_dialogs;
     mutable std::unique_ptr<QWebEngineProfile> m_profile;
     mutable std::unique_ptr<WebPage> m_page;
+
+    ReaderActivation* m_activation;
+    // The page shown is a web page the reader opened, not one of the book's.
+    bool m_showingWeb = false;
+    // A web page is on its way in the reader's name: its server's redirects are part of it.
+    bool m_webLoadApproved = false;
 
     bool m_hasDocument = false;
     bool m_writeOpen = false;
