@@ -18,6 +18,7 @@
 #include "shell/web/ResSchemeHandler.h"
 #include "support/FileBytes.h"
 #include "support/LoopbackWebServer.h"
+#include "support/PagePress.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -133,29 +134,11 @@ struct Host {
         js(QStringLiteral("document.getElementById('%1').click(); true").arg(elementId));
     }
 
-    // A reader's click on the element, with the mouse on the widget the engine draws into, until
-    // `done` holds. The engine drops input while it is busy with the page; a reader would click
-    // again, and so does this, a few times at most.
+    // A reader's click on the element, until `done` holds.
     bool press(const QString& elementId, const std::function<bool()>& done)
     {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            const QVariantList centre =
-                js(QStringLiteral("(e => { e.scrollIntoView({block: 'center'});"
-                                  " const r = e.getBoundingClientRect();"
-                                  " return [r.left + r.width / 2, r.top + r.height / 2]; })"
-                                  "(document.getElementById('%1'))")
-                       .arg(elementId))
-                    .toList();
-            QWidget* surface = view.focusProxy();
-            if (centre.size() != 2 || !surface)
-                return false;
-            const QPoint at(qRound(centre[0].toDouble()), qRound(centre[1].toDouble()));
-            QTest::mouseMove(surface, at);
-            QTest::mouseClick(surface, Qt::LeftButton, {}, at);
-            if (QTest::qWaitFor(done, 3000))
-                return true;
-        }
-        return false;
+        return test::pressElement(
+            view, [this](const QString& script) { return js(script); }, elementId, done);
     }
 
     // The view as the show phase starts it; true once the element shows.

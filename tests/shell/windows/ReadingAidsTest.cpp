@@ -16,6 +16,7 @@
 #include "shell/windows/MainWindow.h"
 #include "support/BookFixture.h"
 #include "support/LoopbackWebServer.h"
+#include "support/PagePress.h"
 #include "support/ShellTestApplication.h"
 
 #include <QAbstractButton>
@@ -98,15 +99,21 @@ private:
         (void)QTest::qWaitFor([&result] { return result.has_value(); }, timeoutMs);
         return result.value_or(QVariant());
     }
-    bool shows(const QString& id)
+    bool shows(const QString& id, int withinMs = timeoutMs)
     {
         return QTest::qWaitFor(
             [&] { return js(QStringLiteral("document.getElementById('%1') !== null").arg(id)).toBool(); },
-            timeoutMs);
+            withinMs);
     }
     void click(const QString& id)
     {
         js(QStringLiteral("document.getElementById('%1').click(); true").arg(id));
+    }
+    // A reader's click: what leaves the book for the web needs one.
+    bool press(const QString& id, const std::function<bool()>& done)
+    {
+        return test::pressElement(
+            *engineView(), [this](const QString& script) { return js(script); }, id, done);
     }
     // A key as the reader presses it with the page focused.
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
@@ -221,8 +228,7 @@ void ReadingAidsTest::backAndForwardThroughPagesAndAWebPage()
     // Alt+Right, then a web link: the web page replaces the book page.
     key(Qt::Key_Right, Qt::AltModifier);
     QVERIFY(shows(QStringLiteral("two")));
-    click(QStringLiteral("toweb"));
-    QVERIFY(shows(QStringLiteral("web")));
+    QVERIFY(press(QStringLiteral("toweb"), [this] { return shows(QStringLiteral("web"), 500); }));
     js(QStringLiteral("window.scrollTo(0, 1200); true"));
     QTRY_COMPARE_WITH_TIMEOUT(scrollY(), 1200, timeoutMs);
 
@@ -330,16 +336,15 @@ void ReadingAidsTest::engineSpeaksRussian()
 {
     // Web pages are asked for in Russian.
     QVERIFY(showPage(QStringLiteral("p2"), QStringLiteral("two")));
-    click(QStringLiteral("toweb"));
-    QVERIFY(shows(QStringLiteral("web")));
+    QVERIFY(press(QStringLiteral("toweb"), [this] { return shows(QStringLiteral("web"), 500); }));
     QVERIFY(!m_web->languages.isEmpty());
     QVERIFY2(m_web->languages.last().startsWith(QStringLiteral("ru")), qPrintable(m_web->languages.last()));
 
     // A site that cannot be reached: the engine's own page, in Russian, with no network.
     QVERIFY(showPage(QStringLiteral("p2"), QStringLiteral("two")));
-    click(QStringLiteral("nowhere"));
-    QTRY_COMPARE_WITH_TIMEOUT(js(QStringLiteral("document.documentElement.lang")).toString(),
-                              QStringLiteral("ru"), timeoutMs);
+    QVERIFY(press(QStringLiteral("nowhere"), [this] {
+        return js(QStringLiteral("document.documentElement.lang")).toString() == u"ru";
+    }));
     const QString text = js(QStringLiteral("document.body.innerText")).toString();
     QVERIFY2(text.contains(QStringLiteral("Не удается получить доступ к сайту")), qPrintable(text));
 
