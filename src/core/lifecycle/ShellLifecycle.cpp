@@ -111,6 +111,12 @@ void ShellLifecycle::openStartPage(StartPhaseView& view)
         m_reading.setPageLoaded(false);
         view.openPage(m_reading.startPage());
         view.settleNotes(m_edition.id, defaultNotesPath());
+        // A store that takes no writes (a read-only or full settings folder) does not stop the
+        // book: it reads as usual, and the reader learns once what it will not remember.
+        if (const std::optional<QString> unkept = m_storedChoices.takeUnkept())
+            view.tell(*unkept +
+                      QStringLiteral(".\nКнига откроется как обычно, но не запомнит страницу, на которой вы "
+                                     "остановились, и другие ваши настройки."));
     }
     // Asked only now that the window stands on the screen: asked before, the dialog would lie
     // under the book, which waits for it.

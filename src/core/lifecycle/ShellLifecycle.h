@@ -34,6 +34,8 @@ public:
     virtual void settleNotes(const QString& editionId, const QString& defaultNotesPath) = 0;
     // Asks for the reader's name once the events that brought the window up have been handled.
     virtual void askReaderNameSoon() = 0;
+    // Tells the reader something about the start that does not stop it.
+    virtual void tell(const QString& text) = 0;
 };
 
 // The steps of the main window's create and close phases that are not about widgets: reading the

@@ -1,6 +1,9 @@
 #include "core/platform/FileErrorReason.h"
 
+#include <QFile>
 #include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace kvq::platform {
 
@@ -58,6 +61,22 @@ QString readErrorReason(int errorNumber)
             return shared;
         return QStringLiteral("ошибка чтения с диска (код %1)").arg(errorNumber);
     }
+}
+
+QString folderWriteProblem(const QString& folder)
+{
+    QByteArray path = QFile::encodeName(folder) + "/.kvq-write-check-XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        return writeErrorReason(errno);
+    // A file system that is full may still make an empty file: a few blocks are written too.
+    const QByteArray block(16 * 1024, '\0');
+    const bool written =
+        ::write(fd, block.constData(), size_t(block.size())) == block.size() && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    ::unlink(path.constData());
+    return written ? QString() : writeErrorReason(error);
 }
 
 } // namespace kvq::platform

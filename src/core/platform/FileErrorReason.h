@@ -11,4 +11,8 @@ namespace kvq::platform {
 QString writeErrorReason(int errorNumber);
 QString readErrorReason(int errorNumber);
 
+// Why a new file cannot be written in the folder (its writeErrorReason()), found by writing a small
+// one and deleting it; empty when it can.
+QString folderWriteProblem(const QString& folder);
+
 } // namespace kvq::platform

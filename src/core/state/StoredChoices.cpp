@@ -1,8 +1,10 @@
 #include "core/state/StoredChoices.h"
 
 #include "core/platform/Error.h"
+#include "core/platform/FileErrorReason.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace kvq {
@@ -38,9 +40,13 @@ void StoredChoices::write(const QString& group, const QString& key, const QStrin
             store.setValue(path, before);
         else
             store.remove(path);
-        throw Error(
+        QString text =
             QCoreApplication::translate("StoredChoices", "Не удалось сохранить настройку «%1» в файл %2")
-                .arg(key, m_store.fileName()));
+                .arg(key, m_store.fileName());
+        if (const QString reason = platform::folderWriteProblem(QFileInfo(m_store.fileName()).path());
+            !reason.isEmpty())
+            text += QStringLiteral(": ") + reason;
+        throw Error(text);
     }
 }
 
@@ -52,22 +58,28 @@ StoredChoices::Name StoredChoices::readReaderName() const
     return {stored, false};
 }
 
-QString StoredChoices::settleStartPage(const QString& editionId)
+QString StoredChoices::settle(const QString& group, const QString& key, const QString& fallback)
 {
-    const QString stored = read(editionId, StartKey);
+    const QString stored = read(group, key);
     if (!stored.isEmpty())
         return stored;
-    write(editionId, StartKey, DefaultStartPage);
-    return DefaultStartPage;
+    try {
+        write(group, key, fallback);
+    } catch (const Error& error) {
+        if (!m_unkept)
+            m_unkept = error.text();
+    }
+    return fallback;
+}
+
+QString StoredChoices::settleStartPage(const QString& editionId)
+{
+    return settle(editionId, StartKey, DefaultStartPage);
 }
 
 QString StoredChoices::settleNotesPath(const QString& editionId, const QString& defaultPath)
 {
-    const QString stored = read(editionId, NotesKey);
-    if (!stored.isEmpty())
-        return stored;
-    write(editionId, NotesKey, defaultPath);
-    return defaultPath;
+    return settle(editionId, NotesKey, defaultPath);
 }
 
 void StoredChoices::saveReaderName(const QString& text)

@@ -25,11 +25,16 @@ public:
     // Never writes: the name is stored only when the reader saves one.
     Name readReaderName() const;
 
-    // The stored start page, or "P1", which is then stored.
+    // The stored start page, or "P1", which is then stored. A store that cannot be written does
+    // not stop the book: the default is used all the same, and why it is not kept is noted (see
+    // takeUnkept()).
     QString settleStartPage(const QString& editionId);
 
-    // The stored notes path, or the default one, which is then stored.
+    // The stored notes path, or the default one, which is then stored, as settleStartPage() does.
     QString settleNotesPath(const QString& editionId, const QString& defaultPath);
+
+    // Why the defaults settled since the last call could not be kept, once; nothing when they were.
+    std::optional<QString> takeUnkept() { return std::exchange(m_unkept, std::nullopt); }
 
     // Stores the text unchanged, an empty one included.
     void saveReaderName(const QString& text);
@@ -46,8 +51,10 @@ private:
     QString read(const QString& group, const QString& key) const;
     // Raises kvq::Error when the store cannot be written.
     void write(const QString& group, const QString& key, const QString& value);
+    QString settle(const QString& group, const QString& key, const QString& fallback);
 
     QSettings& m_store;
+    std::optional<QString> m_unkept;
 };
 
 } // namespace kvq

@@ -4,6 +4,7 @@
 #include "shell/app/BookCommands.h"
 #include "shell/web/ReadingAids.h"
 #include "shell/widgets/GuardedCommands.h"
+#include "shell/widgets/MessageBox.h"
 #include "shell/windows/MainWindow.h"
 #include "shell/windows/NotesWindow.h"
 
@@ -34,6 +35,11 @@ void BookStart::askReaderNameSoon()
                            if (!m_app.terminateRequested())
                                m_commands.askReaderName();
                        }));
+}
+
+void BookStart::tell(const QString& text)
+{
+    MessageBox::tell(&m_mainWindow, text);
 }
 
 } // namespace kvq

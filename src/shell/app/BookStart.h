@@ -24,6 +24,7 @@ public:
     void openPage(const QString& pageName) override;
     void settleNotes(const QString& editionId, const QString& defaultNotesPath) override;
     void askReaderNameSoon() override;
+    void tell(const QString& text) override;
 
 private:
     MainWindow& m_mainWindow;

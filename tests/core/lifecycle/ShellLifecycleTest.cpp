@@ -215,9 +215,15 @@ struct RecordingStart : kvq::StartPhaseView {
         steps << "notes " + id + " " + QFileInfo(path).fileName();
     }
     void askReaderNameSoon() override { steps << "ask name"; }
+    void tell(const QString& text) override
+    {
+        steps << "tell";
+        told << text;
+    }
 
     const kvq::ReadingState& reading;
     QStringList steps;
+    QStringList told;
 };
 
 struct StartCase {
@@ -270,3 +276,31 @@ INSTANTIATE_TEST_SUITE_P(
                     StartCase{"NoEditionIdOpensNothingButStillAsksTheName", {}, {}, {}, {"ask name"}, {}},
                     StartCase{"NoEditionIdKnownReader", "Анна", {}, {}, {}, {}}),
     [](const testing::TestParamInfo<StartCase>& row) { return std::string(row.param.name); });
+
+// A settings store that takes no writes (here its folder is a file, which stops root too) does not
+// stop the book: the start page opens, the notes settle, and the reader is told once, in Russian.
+TEST_F(Lifecycle, StoreThatTakesNoWritesStillOpensTheBookAndSaysSoOnce)
+{
+    QFile blocker(home.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSettings unwritable(home.filePath("blocked/Kavquill.conf"), QSettings::IniFormat);
+    kvq::StoredChoices choices(unwritable);
+    edition.put("settings.ini", "[Info]\r\nProektName=x\r\n");
+    const kvq::Package package = edition.pack("kvq-lifecycle-test");
+    resources.emplace(package);
+    ShellLifecycle start(*resources, choices, reading, home.path(), random);
+    ASSERT_EQ(start.create(view), ShellLifecycle::CreateOutcome::Completed);
+
+    RecordingStart steps(reading);
+    start.openStartPage(steps);
+    EXPECT_EQ(steps.steps,
+              QStringList({"zoom kvq-lifecycle-test", "open P1",
+                           "notes kvq-lifecycle-test kvq-lifecycle-test.txt", "tell", "ask name"}));
+    ASSERT_EQ(steps.told.size(), 1);
+    EXPECT_TRUE(steps.told.first().contains(QStringLiteral("не запомнит")))
+        << steps.told.first().toStdString();
+    EXPECT_TRUE(steps.told.first().contains(QStringLiteral("папка, в которой он должен лежать, не найдена")))
+        << steps.told.first().toStdString();
+    start.close({});
+}
