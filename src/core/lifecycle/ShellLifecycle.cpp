@@ -3,6 +3,7 @@
 #include "core/package/EditionFiles.h"
 #include "core/package/Package.h"
 #include "core/package/Resources.h"
+#include "core/platform/Error.h"
 #include "core/platform/FileAttributes.h"
 #include "core/settings/ProfileReader.h"
 #include "core/state/ReadingState.h"
@@ -35,23 +36,22 @@ ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
     m_reading.setReaderName(name.readerName);
     m_reading.setFirstRun(name.firstRun);
 
-    // 2, 3. This run's workspace in the shell's own folder.
-    m_edition.dataFolder = m_dataFolder;
-    // What earlier runs left behind (a saved name, a fatal stop, a crash) goes first.
-    createFolderPath(m_edition.dataFolder);
-    removeAbandonedWorkspaces(m_edition.dataFolder);
-    m_workspaceFolder = makeWorkspaceFolder(m_random, m_edition.dataFolder);
-    m_edition.workspace = workspacePath(m_edition.dataFolder, m_workspaceFolder.number);
-    platform::setFileAttributes(m_edition.workspace, platform::FileAttribute::Hidden);
-
-    // 4, 5. The book's storage, and the edition it belongs to.
-    m_resources.saveResourceToFile(edition::DataType, edition::StorageEntry, storagePath());
-    platform::setFileAttributes(storagePath(), platform::FileAttribute::Hidden);
-    m_edition.id = m_resources.package().editionId();
-
-    // 7. The edition's settings.
-    const QString settingsPath = m_edition.workspace + u'/' + files::Settings;
-    if (!extractStream(storagePath(), edition::SettingsStream, settingsPath))
+    // 2 to 7: the workspace, the book's storage in it and the settings from it. Without any of
+    // them there is no book to show: the start stops, says why, and leaves nothing behind.
+    const QString settingsPath = [this] {
+        try {
+            unpackStorage();
+            const QString path = m_edition.workspace + u'/' + files::Settings;
+            return extractStream(storagePath(), edition::SettingsStream, path) ? path : QString();
+        } catch (const std::exception& error) {
+            abandonWorkspace();
+            m_stopReason = errorText(error);
+            return QString();
+        }
+    }();
+    if (!m_stopReason.isEmpty())
+        return CreateOutcome::CannotGoOn;
+    if (settingsPath.isEmpty())
         return CreateOutcome::SettingsMissing;
     platform::setFileAttributes(settingsPath, platform::FileAttribute::System);
     readEditionSettings(ProfileReader::fromFile(settingsPath), m_edition.settings);
@@ -83,6 +83,34 @@ ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
         m_edition.excelPath = m_edition.workspace + u'/' + files::Excel;
     }
     return CreateOutcome::Completed;
+}
+
+void ShellLifecycle::unpackStorage()
+{
+    // 2, 3. This run's workspace in the shell's own folder.
+    m_edition.dataFolder = m_dataFolder;
+    // What earlier runs left behind (a saved name, a fatal stop, a crash) goes first.
+    createFolderPath(m_edition.dataFolder);
+    removeAbandonedWorkspaces(m_edition.dataFolder);
+    m_workspaceFolder = makeWorkspaceFolder(m_random, m_edition.dataFolder);
+    m_edition.workspace = workspacePath(m_edition.dataFolder, m_workspaceFolder.number);
+    platform::setFileAttributes(m_edition.workspace, platform::FileAttribute::Hidden);
+
+    // 4, 5. The book's storage, and the edition it belongs to.
+    m_resources.saveResourceToFile(edition::DataType, edition::StorageEntry, storagePath());
+    platform::setFileAttributes(storagePath(), platform::FileAttribute::Hidden);
+    m_edition.id = m_resources.package().editionId();
+}
+
+void ShellLifecycle::abandonWorkspace()
+{
+    if (m_edition.workspace.isEmpty())
+        return;
+    for (const QString& file : {QString(files::Storage), QString(files::Settings)})
+        QFile::remove(m_edition.workspace + u'/' + file);
+    removeWorkspaceFolder(m_edition.workspace);
+    m_edition.workspace.clear();
+    m_workspaceFolder = {};
 }
 
 void ShellLifecycle::extractAnnounced(bool announced, const QString& stream, const QString& file, bool hidden)

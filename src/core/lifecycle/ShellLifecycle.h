@@ -54,8 +54,11 @@ public:
 
     const Edition& edition() const { return m_edition; }
 
-    enum class CreateOutcome { Completed, SettingsMissing };
+    // CannotGoOn: the book could not be unpacked (no working folder, no room, a damaged storage
+    // entry); nothing of this run is left on disk, and stopReason() says why, in Russian.
+    enum class CreateOutcome { Completed, SettingsMissing, CannotGoOn };
     CreateOutcome create(CreatePhaseView& view);
+    const QString& stopReason() const { return m_stopReason; }
 
     // Show step 1 and 2: the reader's name goes into the title and the greeting text.
     void personaliseTexts();
@@ -77,6 +80,8 @@ public:
     QString storagePath() const;
 
 private:
+    void unpackStorage();
+    void abandonWorkspace();
     void extractAnnounced(bool announced, const QString& stream, const QString& file, bool hidden);
 
     Edition m_edition;
@@ -87,6 +92,7 @@ private:
     QRandomGenerator& m_random;
     // Held for the whole run, so that other starts leave this run's folder alone.
     WorkspaceFolder m_workspaceFolder;
+    QString m_stopReason;
 };
 
 } // namespace kvq

@@ -3,10 +3,12 @@
 #include "core/package/Package.h"
 #include "core/package/StoredText.h"
 #include "core/platform/Error.h"
+#include "core/platform/FileErrorReason.h"
 #include "core/platform/LogCategories.h"
 
 #include <QFile>
 #include <QFileDevice>
+#include <cerrno>
 
 namespace kvq {
 
@@ -46,12 +48,14 @@ bool Resources::saveResourceToFile(const QString& type, const QString& name, con
         throw Error(QStringLiteral("Cannot create file %1").arg(fileName));
     }
     if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush()) {
+        const int error = errno;
         qCWarning(logging::package).noquote()
             << "entry" << name << "not saved: cannot write" << fileName << "-" << file.errorString();
         // No half-written copy stays behind to be taken for the real thing.
         file.close();
         file.remove();
-        throw Error(QStringLiteral("Cannot write file %1").arg(fileName));
+        throw Error(QStringLiteral("Не удалось записать файл %1: %2")
+                        .arg(fileName, platform::writeErrorReason(error)));
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/storage/StreamExtraction.h"
 
 #include "core/platform/Error.h"
+#include "core/platform/FileErrorReason.h"
 #include "core/platform/LogCategories.h"
 #include "core/storage/CompoundStorage.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 
 namespace kvq {
 namespace {
@@ -39,9 +41,14 @@ void copyStream(StorageStream& stream, const QString& streamName, const QString&
     }
     const qint64 total = stream.size();
     QByteArray buffer(std::min(CopyChunk, std::max<qint64>(total, 1)), Qt::Uninitialized);
-    const QString readError = QStringLiteral("Cannot read stream %1").arg(streamName);
-    const QString writeError =
-        QStringLiteral("Cannot write file %1").arg(QDir::toNativeSeparators(targetPath));
+    const QString readError =
+        QStringLiteral("Не удалось прочитать «%1» из хранилища книги: оно повреждено").arg(streamName);
+    // The reason is the failed call's, taken before anything else can change it.
+    const auto writeError = [&targetPath] {
+        const int error = errno;
+        return QStringLiteral("Не удалось записать файл %1: %2")
+            .arg(QDir::toNativeSeparators(targetPath), platform::writeErrorReason(error));
+    };
     if (!stream.seek(0))
         fail(target, readError, stream.errorString());
     for (qint64 copied = 0; copied < total;) {
@@ -52,14 +59,14 @@ void copyStream(StorageStream& stream, const QString& streamName, const QString&
                 QStringLiteral("%1 of %2 bytes copied: %3").arg(copied).arg(total).arg(stream.errorString()));
         }
         if (target.write(buffer.constData(), want) != want)
-            fail(target, writeError, target.errorString());
+            fail(target, writeError(), target.errorString());
         copied += want;
     }
     if (!target.flush())
-        fail(target, writeError, target.errorString());
+        fail(target, writeError(), target.errorString());
     target.close();
     if (target.error() != QFileDevice::NoError)
-        fail(target, writeError, target.errorString());
+        fail(target, writeError(), target.errorString());
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 
 #include "core/platform/Error.h"
 #include "core/platform/FileAttributes.h"
+#include "core/platform/FileErrorReason.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace kvq {
 namespace {
@@ -20,12 +24,18 @@ platform::FileLock lockTheDataFolder(const QString& windowsDir)
     return platform::FileLock::waitFor(windowsDir, platform::FileLock::Kind::Exclusive);
 }
 
-// mkdir fails when anything of that name is there, a dangling link included.
+// mkdir fails when anything of that name is there, a dangling link included: the next name is
+// tried. Any other failure (a read-only or full disk, no rights) is the folder's, whatever the name.
 bool madeFolder(const QString& windowsDir, int number, WorkspaceFolder& out)
 {
     const QString path = workspacePath(windowsDir, number);
-    if (!QDir().mkdir(path))
-        return false;
+    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0) {
+        const int error = errno;
+        if (error == EEXIST)
+            return false;
+        throw Error(QStringLiteral("Не удалось создать рабочую папку книги в %1: %2")
+                        .arg(QDir::toNativeSeparators(windowsDir), platform::writeErrorReason(error)));
+    }
     out.number = number;
     out.lock = platform::FileLock::tryLock(path);
     return true;

@@ -238,10 +238,17 @@ void MainWindow::createPhase()
     buildReadingShortcuts();
 
     guarded(m_deps.app, [this] {
-        if (m_deps.lifecycle.create(*this) == ShellLifecycle::CreateOutcome::SettingsMissing) {
+        switch (m_deps.lifecycle.create(*this)) {
+        case ShellLifecycle::CreateOutcome::Completed:
+            return;
+        case ShellLifecycle::CreateOutcome::SettingsMissing:
             showMessage(QStringLiteral("Не найдены настройки издания!"));
-            m_deps.app.requestTerminate();
+            break;
+        case ShellLifecycle::CreateOutcome::CannotGoOn:
+            showMessage(QStringLiteral("Книгу не удалось открыть.\n") + m_deps.lifecycle.stopReason());
+            break;
         }
+        m_deps.app.requestTerminate();
     });
 }
 

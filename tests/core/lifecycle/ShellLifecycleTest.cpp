@@ -7,6 +7,7 @@
 #include "core/platform/Error.h"
 #include "core/state/ReadingState.h"
 #include "core/state/StoredChoices.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +49,8 @@ public:
         const auto folder = kvq::builder::EditionFolder::scan(dir.path());
         return kvq::Package::fromBytes(kvq::builder::BookBuilder(folder, editionId).buildPackage(), "book");
     }
+
+    QString path() const { return dir.path(); }
 
 private:
     QTemporaryDir dir;
@@ -304,3 +307,101 @@ TEST_F(Lifecycle, StoreThatTakesNoWritesStillOpensTheBookAndSaysSoOnce)
         << steps.told.first().toStdString();
     start.close({});
 }
+
+namespace {
+
+enum class Obstacle { DataFolderUnderAFile, FullDisk, ReadOnlyDisk, DamagedStorageEntry };
+
+struct StopCase {
+    const char* name;
+    Obstacle obstacle;
+    const char* reason; // a phrase the reader is told
+};
+
+class StartThatCannotGoOn : public testing::TestWithParam<StopCase> {};
+
+// Where the book cannot be unpacked, the start stops with the reason in Russian and leaves no working
+// folder or copy of its storage behind; it never goes on to a window with nothing in it.
+TEST_P(StartThatCannotGoOn, SaysWhyAndLeavesNothing)
+{
+    const StopCase& c = GetParam();
+    QTemporaryDir home;
+    Edition edition;
+    edition.put("settings.ini", "[Info]\r\nProektName=x\r\n[Ebook]\r\nWord=1\r\n");
+    // An attachment large enough that the storage cannot fit a small disk.
+    edition.putBytes("Word.doc", QByteArray(96 * 1024, 'w'));
+    QByteArray bytes = [&edition] {
+        const auto folder = kvq::builder::EditionFolder::scan(edition.path());
+        return kvq::builder::BookBuilder(folder, "kvq-lifecycle-test").buildPackage();
+    }();
+    if (c.obstacle == Obstacle::DamagedStorageEntry) {
+        const qsizetype storage = bytes.indexOf(QByteArray::fromHex("d0cf11e0a1b11ae1"));
+        ASSERT_GE(storage, 0);
+        bytes[storage + 700] = char(bytes[storage + 700] ^ 0x5a);
+    }
+
+    // Runs the create phase over the data folder; what it says and what it leaves, as lines.
+    auto attempt = [&bytes](const QString& dataFolder) {
+        QSettings store(dataFolder + "/../Kavquill.conf", QSettings::IniFormat);
+        kvq::StoredChoices choices(store);
+        kvq::ReadingState reading;
+        QRandomGenerator random(7);
+        RecordingView view;
+        const kvq::Package package = kvq::Package::fromBytes(bytes, "book");
+        const kvq::Resources resources(package);
+        ShellLifecycle lifecycle(resources, choices, reading, dataFolder, random);
+        const bool stopped = lifecycle.create(view) == ShellLifecycle::CreateOutcome::CannotGoOn;
+        QStringList left = QDir(dataFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        left.removeIf([](const QString& name) { return name.startsWith(u'.'); }); // the folder's lock
+        return (QStringList{stopped ? "stopped" : "went on", lifecycle.stopReason()} + left)
+            .join(u'\n')
+            .toUtf8();
+    };
+
+    QByteArray result;
+    const QString small = home.filePath("small");
+    switch (c.obstacle) {
+    case Obstacle::DataFolderUnderAFile: {
+        QFile blocker(home.filePath("blocked"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        result = attempt(home.filePath("blocked/kavquill"));
+        break;
+    }
+    case Obstacle::DamagedStorageEntry:
+        result = attempt(home.filePath("kavquill"));
+        break;
+    case Obstacle::FullDisk:
+    case Obstacle::ReadOnlyDisk: {
+        ASSERT_TRUE(QDir().mkpath(small));
+        const bool readOnly = c.obstacle == Obstacle::ReadOnlyDisk;
+        const std::optional<QByteArray> piece = kvq::test::onSmallDisk(small, 64, [&] {
+            QDir().mkpath(small + "/kavquill");
+            if (readOnly && !kvq::test::remountReadOnly(small))
+                return QByteArray("the small disk was not made read-only");
+            return attempt(small + "/kavquill");
+        });
+        if (!piece)
+            GTEST_SKIP() << "this machine lets no test mount a disk of its own";
+        result = *piece;
+        break;
+    }
+    }
+    const QStringList lines = QString::fromUtf8(result).split(u'\n');
+    ASSERT_GE(lines.size(), 2) << result.toStdString();
+    EXPECT_EQ(lines[0], "stopped") << result.toStdString();
+    EXPECT_FALSE(lines[1].isEmpty());
+    EXPECT_TRUE(lines[1].contains(QString::fromUtf8(c.reason))) << lines[1].toStdString();
+    EXPECT_EQ(lines.mid(2), QStringList()) << "left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartThatCannotGoOn,
+    testing::Values(StopCase{"DataFolderUnderAFile", Obstacle::DataFolderUnderAFile,
+                             "Не удалось создать рабочую папку книги"},
+                    StopCase{"FullDisk", Obstacle::FullDisk, "на диске не хватает места"},
+                    StopCase{"ReadOnlyDisk", Obstacle::ReadOnlyDisk, "диск открыт только для чтения"},
+                    StopCase{"DamagedStorageEntry", Obstacle::DamagedStorageEntry, "STORAGE"}),
+    [](const testing::TestParamInfo<StopCase>& row) { return std::string(row.param.name); });
+
+} // namespace

@@ -96,7 +96,8 @@ TEST_F(ExtractionTest, TargetThatCannotBeWrittenRaisesAndIsNotRemovedWhenNoFile)
         extractStream(m_storage, u"author.jpg"_s, full);
         FAIL() << "no error raised";
     } catch (const Error& error) {
-        EXPECT_EQ(error.text(), u"Cannot write file "_s + QDir::toNativeSeparators(full));
+        EXPECT_EQ(error.text(), u"Не удалось записать файл "_s + QDir::toNativeSeparators(full) +
+                                    u": на диске не хватает места"_s);
     }
     EXPECT_TRUE(QFileInfo(full).isSymLink()) << "the target was removed although it is no file";
 }
@@ -118,7 +119,7 @@ TEST_F(ExtractionTest, ShortStreamRaisesAndLeavesNoTarget)
             extractStream(m_storage, u"Word.doc"_s, target(name));
             ADD_FAILURE() << "no error raised";
         } catch (const Error& error) {
-            EXPECT_EQ(error.text(), u"Cannot read stream Word.doc"_s);
+            EXPECT_EQ(error.text(), u"Не удалось прочитать «Word.doc» из хранилища книги: оно повреждено"_s);
         }
         EXPECT_FALSE(QFile::exists(target(name))) << "a half-written target was left";
     }
