@@ -37,6 +37,26 @@ QString fold(QStringView text)
     return folded;
 }
 
+char16_t findFold(char16_t c)
+{
+    const QChar character(c);
+    if (character.decompositionTag() == QChar::Canonical) {
+        const QString parts = character.decomposition();
+        if (!parts.isEmpty())
+            return QChar(parts.front()).toCaseFolded().unicode();
+    }
+    return character.toCaseFolded().unicode();
+}
+
+QString findFold(QStringView text)
+{
+    QString folded(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = findFold(text[i].unicode());
+    return folded;
+}
+
 QString normalisedQuery(QStringView query)
 {
     QString result;

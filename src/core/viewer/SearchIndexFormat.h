@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <cstdint>
+
+// The book's word index, one package entry of its own (type "SEARCH", name "INDEX"):
+//
+//   [header, 64 bytes][a single-file word index database]
+//
+// Header (numbers little-endian):
+//    0  magic "KVQWORDS"
+//    8  u32 format version
+//   12  u32 header size (the database starts there)
+//   16  u64 database size
+//   24  reserved, zero
+//
+// Each page is one document, in the book's page order; its data is the page's name, a line end and
+// its title (UTF-8). Its terms are the folded words with their places, and "Z" and each word's
+// Russian stem.
+namespace kvq::search_index {
+
+inline const QString EntryType = QStringLiteral("SEARCH");
+inline const QString EntryName = QStringLiteral("INDEX");
+
+inline constexpr char magic[8] = {'K', 'V', 'Q', 'W', 'O', 'R', 'D', 'S'};
+inline constexpr std::uint32_t version = 1;
+inline constexpr std::uint32_t headerSize = 64;
+
+} // namespace kvq::search_index
