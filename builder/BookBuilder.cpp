@@ -1,18 +1,22 @@
 #include "BookBuilder.h"
 
-#include "core/package/PackageStream.h"
 #include "StorageWriter.h"
 #include "core/greeting/GreetingControl.h"
 #include "core/package/EditionFiles.h"
 #include "core/package/Package.h"
+#include "core/package/PackageStream.h"
 #include "core/package/PlayerFiles.h"
 #include "core/platform/Error.h"
 #include "core/settings/EditionSettings.h"
 #include "core/settings/ProfileReader.h"
+#include "core/viewer/PageText.h"
+#include "core/viewer/SearchIndexFormat.h"
+#include "core/viewer/SearchIndexWriter.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -122,6 +126,7 @@ void BookBuilder::writeEntries(PackageStream& package, PackProgress* progress) c
         package.addFile(html, it.key(), LANG_NEUTRAL, it.value().filePath(), count);
     if (cancelled())
         return;
+    writeSearchIndex(package);
     const auto data = ResourceType::named(edition::DataType);
     if (m_folder.advertBlock)
         package.addFile(data, edition::AdvertEntry, LANG_NEUTRAL, m_folder.advertBlock->filePath());
@@ -144,6 +149,26 @@ void BookBuilder::writeEntries(PackageStream& package, PackProgress* progress) c
 
     for (const ExtraEntry& extra : m_extras)
         package.addFile(extra.type, extra.name, extra.language, extra.file);
+}
+
+// The word index of what each page shows a reader, the reader's name left out: the book searches
+// it instead of reading every page.
+void BookBuilder::writeSearchIndex(PackageStream& package) const
+{
+    const PageText text{QString(), QString()};
+    SearchIndexWriter index;
+    for (auto it = m_folder.pages.cbegin(); it != m_folder.pages.cend(); ++it) {
+        const PageText::Shown shown = text.shown(readFile(it.value().filePath()));
+        index.addPage(QStringLiteral("P%1").arg(it.key()), shown.title, shown.text);
+    }
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw Error(
+            QStringLiteral("cannot make a scratch folder for the word index: %1").arg(scratch.errorString()));
+    const QString entry = scratch.filePath(QStringLiteral("index"));
+    index.finish(entry);
+    package.addFile(ResourceType::named(search_index::EntryType), search_index::EntryName, LANG_NEUTRAL,
+                    entry);
 }
 
 void BookBuilder::writePlayer(PackageStream& package, const QString& playerFolder)
