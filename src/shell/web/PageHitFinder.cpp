@@ -43,6 +43,14 @@ void PageHitFinder::show(const QString& page, const QString& hitText, int sameTe
     m_triesLeft = Tries;
 }
 
+void PageHitFinder::clearMarks()
+{
+    m_waiting = false;
+    m_retry.stop();
+    ++m_round; // answers still on their way are not taken
+    m_view.page()->findText(QString());
+}
+
 // Loads that overlap end with one signal, and it may come before the asked-for page can be
 // searched: the page is taken as shown once no load is pending and a find meets the hit's letters,
 // asked for again for a while after each load's end. The index found the hit there, so only a page

@@ -18,6 +18,8 @@ public:
 
     // `sameTextBefore` hits of the same letters (letter case aside) come before this one in the page.
     void show(const QString& page, const QString& hitText, int sameTextBefore);
+    // Takes the find's marks off the page and stops looking for a hit.
+    void clearMarks();
 
 private:
     void loaded();
