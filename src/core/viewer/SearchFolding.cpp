@@ -40,6 +40,9 @@ QString fold(QStringView text)
 char16_t findFold(char16_t c)
 {
     const QChar character(c);
+    // "й" is a letter of its own to the page's find, though it is written as "и" with a breve.
+    if (c == u'й' || c == u'Й')
+        return u'й';
     if (character.decompositionTag() == QChar::Canonical) {
         const QString parts = character.decomposition();
         if (!parts.isEmpty())

@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // here is its third match, whatever the spellings before it.
                     SnippetCase{"yo_and_ye_counted_as_one_letter", "ёлочка стоит, «ЁЛОЧКА» и елочка, ёлочка",
                                 "ёлочка", 1, "ёлочка стоит, «ЁЛОЧКА» и елочка, ёлочка", 3},
-                    SnippetCase{"short_i_counted_as_i", "мои книги и мой стол, мой", "мой", 1,
-                                "мои книги и мой стол, мой", 2},
+                    SnippetCase{"short_i_a_letter_of_its_own", "мои книги и мой стол, мой", "мой", 1,
+                                "мои книги и мой стол, мой", 1},
                     SnippetCase{"letters_inside_words_counted", "самовары, самовар", "самовар", 0,
                                 "самовары, самовар", 0}),
     [](const auto& row) { return row.param.label; });
