@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <memory>
 #include <vector>
 
@@ -26,13 +27,15 @@ public:
                QObject* parent = nullptr);
     ~BookSearch() override;
 
-    // Searches the word index, and not every page.
-    bool usesIndex() const { return m_index != nullptr; }
-    // What the reader is told about the search itself: why the index is not used; empty when all is well.
+    // Searches the word index, and not every page (waits for the index to be checked).
+    bool usesIndex();
+    // What the reader is told about the search itself: why the index is not used; empty when all is
+    // well, or while the index is being checked.
     const QString& notice() const { return m_notice; }
 
-    // A scan of the pages needs its text gathered first: prepare() starts that in the background,
-    // ready() follows. The index is ready at once.
+    // The index is checked whole before it is used (a damaged one could bring its library down),
+    // and a scan of the pages needs their text gathered first: prepare() starts either in the
+    // background, ready() follows. Cheap to call again.
     void prepare();
     bool isReady() const;
 
@@ -61,12 +64,18 @@ signals:
 
 private:
     void fallBack(const QString& why);
+    void takeIndex();
 
     const Resources& m_resources;
     PageText m_text;
     std::unique_ptr<SearchIndex> m_index;
     std::unique_ptr<ScanningSearch> m_scan;
     QString m_notice;
+    enum class IndexState { None, Unchecked, Checking, Taken } m_indexState = IndexState::None;
+    // Written by the check's worker, read once it has ended.
+    std::unique_ptr<SearchIndex> m_opened;
+    QString m_refusal;
+    QThreadPool m_pool; // last: it waits for the worker before the rest goes
 };
 
 } // namespace kvq

@@ -1,5 +1,6 @@
 #include "core/viewer/SearchIndex.h"
 
+#include "core/package/FastCrc32.h"
 #include "core/package/Package.h"
 #include "core/platform/Error.h"
 #include "core/platform/LogCategories.h"
@@ -11,8 +12,10 @@
 #include <QFile>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 #include <xapian.h>
 
 namespace kvq {
@@ -35,6 +38,23 @@ std::uint64_t u64At(const char* p)
     return std::uint64_t(u32At(p)) | (std::uint64_t(u32At(p + 4)) << 32);
 }
 
+// Read through the descriptor, not the book's mapping: what the check reads stays in the page cache
+// and is not counted among the shell's own memory.
+std::optional<std::uint32_t> databaseChecksum(int fd, off_t from, std::uint64_t size)
+{
+    std::vector<char> piece(std::size_t(1) << 20);
+    std::uint32_t crc = 0;
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, piece.data(), std::min<std::uint64_t>(size, piece.size()), from);
+        if (n <= 0)
+            return std::nullopt; // shorter than its header says
+        crc = fastCrc32(QByteArrayView(piece.data(), qsizetype(n)), crc);
+        from += n;
+        size -= std::uint64_t(n);
+    }
+    return crc;
+}
+
 [[noreturn]] void refuse(const QString& why)
 {
     qCWarning(logging::package).noquote() << "word index refused:" << why;
@@ -47,20 +67,27 @@ Xapian::Query toIndexQuery(const SearchQuery& query)
     for (const SearchQuery::Part& part : query.parts()) {
         switch (part.kind) {
         case SearchQuery::Part::Word:
-            parts.emplace_back(part.stem);
+            parts.emplace_back(part.stems.front());
             break;
-        case SearchQuery::Part::Prefix:
-            parts.emplace_back(Xapian::Query::OP_WILDCARD, search::exactTerm(part.words.front()),
-                               MaxPrefixWords, Xapian::Query::WILDCARD_LIMIT_MOST_FREQUENT);
-            break;
-        case SearchQuery::Part::Phrase: {
-            std::vector<Xapian::Query> words;
-            for (const QString& word : part.words)
-                words.emplace_back(search::exactTerm(word));
-            parts.emplace_back(Xapian::Query::OP_PHRASE, words.begin(), words.end(),
-                               Xapian::termcount(words.size()));
+        case SearchQuery::Part::Prefix: {
+            // The index holds stems: a prefix is looked for among them, and a prefix that is a whole
+            // word longer than its stem ("самовара*") by its stem too.
+            const std::string prefix = part.words.front().toStdString();
+            Xapian::Query wildcard(Xapian::Query::OP_WILDCARD, prefix, MaxPrefixWords,
+                                   Xapian::Query::WILDCARD_LIMIT_MOST_FREQUENT);
+            const std::string stem = search::stemTerm(part.words.front());
+            parts.push_back(stem == prefix
+                                ? wildcard
+                                : Xapian::Query(Xapian::Query::OP_OR, wildcard, Xapian::Query(stem)));
             break;
         }
+        case SearchQuery::Part::Phrase:
+            if (part.stems.size() == 1)
+                parts.emplace_back(part.stems.front());
+            else
+                parts.emplace_back(Xapian::Query::OP_PHRASE, part.stems.begin(), part.stems.end(),
+                                   Xapian::termcount(part.stems.size()));
+            break;
         }
     }
     return Xapian::Query(Xapian::Query::OP_AND, parts.begin(), parts.end());
@@ -79,9 +106,11 @@ SearchIndex::SearchIndex(std::unique_ptr<Xapian::Database> database) : m_databas
 
 SearchIndex::~SearchIndex() = default;
 
-// Takes `fd`, positioned at the entry's first byte.
-std::unique_ptr<SearchIndex> SearchIndex::openAt(int fd, QByteArrayView header, qint64 entrySize)
+// Takes `fd`, positioned at the entry's first byte; `entry` is the same bytes, in memory.
+std::unique_ptr<SearchIndex> SearchIndex::openAt(int fd, QByteArrayView entry)
 {
+    const QByteArrayView header = entry.first(std::min<qsizetype>(entry.size(), search_index::headerSize));
+    const qint64 entrySize = entry.size();
     const auto closeAndRefuse = [fd](const QString& why) {
         ::close(fd);
         refuse(why);
@@ -98,7 +127,11 @@ std::unique_ptr<SearchIndex> SearchIndex::openAt(int fd, QByteArrayView header, 
     if (headerSize != search_index::headerSize || databaseSize == 0 ||
         databaseSize != std::uint64_t(entrySize) - headerSize)
         closeAndRefuse(QStringLiteral("index sizes do not add up"));
-    if (::lseek(fd, off_t(headerSize), SEEK_CUR) < 0)
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    if (start < 0 ||
+        databaseChecksum(fd, start + off_t(headerSize), databaseSize) != u32At(header.data() + 24))
+        closeAndRefuse(QStringLiteral("the index fails its checksum"));
+    if (::lseek(fd, start + off_t(headerSize), SEEK_SET) < 0)
         closeAndRefuse(QString::fromLocal8Bit(std::strerror(errno)));
     try {
         // The database takes the descriptor over, and reads from where it stands.
@@ -125,10 +158,7 @@ std::unique_ptr<SearchIndex> SearchIndex::open(const Package& package)
         refuse(QStringLiteral("cannot open the book at the index: %1")
                    .arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
-    return openAt(fd,
-                  package.unverifiedData(*entry).first(
-                      std::min<qsizetype>(qsizetype(entry->size), search_index::headerSize)),
-                  qint64(entry->size));
+    return openAt(fd, package.unverifiedData(*entry));
 }
 
 std::unique_ptr<SearchIndex> SearchIndex::fromEntry(QByteArrayView entry)
@@ -147,7 +177,7 @@ std::unique_ptr<SearchIndex> SearchIndex::fromEntry(QByteArrayView entry)
         written += n;
     }
     ::lseek(fd, 0, SEEK_SET);
-    return openAt(fd, entry.first(std::min<qsizetype>(entry.size(), search_index::headerSize)), entry.size());
+    return openAt(fd, entry);
 }
 
 std::vector<SearchIndex::Page> SearchIndex::find(const SearchQuery& query) const

@@ -40,7 +40,7 @@ public:
 
 private:
     explicit SearchIndex(std::unique_ptr<Xapian::Database> database);
-    static std::unique_ptr<SearchIndex> openAt(int fd, QByteArrayView header, qint64 entrySize);
+    static std::unique_ptr<SearchIndex> openAt(int fd, QByteArrayView entry);
 
     std::unique_ptr<Xapian::Database> m_database;
 };

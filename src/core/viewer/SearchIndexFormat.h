@@ -13,11 +13,13 @@
 //    8  u32 format version
 //   12  u32 header size (the database starts there)
 //   16  u64 database size
-//   24  reserved, zero
+//   24  u32 CRC-32 of the database (the package's CRC)
+//   28  reserved, zero
 //
+// The index library trusts the database it reads, and a damaged one can bring it down: the book
+// checks the checksum before it hands the database over.
 // Each page is one document, in the book's page order; its data is the page's name, a line end and
-// its title (UTF-8). Its terms are the folded words with their places, and "Z" and each word's
-// Russian stem.
+// its title (UTF-8). Its terms are the Russian stems of its folded words, with their places.
 namespace kvq::search_index {
 
 inline const QString EntryType = QStringLiteral("SEARCH");

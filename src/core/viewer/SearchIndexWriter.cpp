@@ -1,5 +1,6 @@
 #include "core/viewer/SearchIndexWriter.h"
 
+#include "core/package/FastCrc32.h"
 #include "core/platform/Error.h"
 #include "core/viewer/SearchIndexFormat.h"
 #include "core/viewer/SearchWords.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 #include <xapian.h>
 
 namespace kvq {
@@ -47,7 +49,9 @@ SearchIndexWriter::SearchIndexWriter()
     try {
         m_database = std::make_unique<Xapian::WritableDatabase>(
             m_scratch.filePath(QStringLiteral("words")).toStdString(),
-            Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS | Xapian::DB_NO_SYNC);
+            // No list of terms per page: the book never reads one, and it would take a fifth of the index.
+            Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS | Xapian::DB_NO_SYNC |
+                Xapian::DB_NO_TERMLIST);
     } catch (const Xapian::Error& error) {
         failed(QStringLiteral("create"), error.get_description());
     }
@@ -64,8 +68,7 @@ void SearchIndexWriter::addPage(const QString& page, const QString& title, QStri
         ++position; // a word too long to index still parts its neighbours
         if (word.folded.size() > search::MaxWordLength)
             continue;
-        document.add_posting(search::exactTerm(word.folded), position);
-        document.add_term(search::stemTerm(word.folded));
+        document.add_posting(search::stemTerm(word.folded), position);
     }
     try {
         m_database->add_document(document);
@@ -78,7 +81,7 @@ void SearchIndexWriter::addPage(const QString& page, const QString& title, QStri
     }
 }
 
-void SearchIndexWriter::finish(const QString& entryFile)
+void SearchIndexWriter::finish(const QString& entryFile, int blockSize)
 {
     const QByteArray path = QFile::encodeName(entryFile);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -97,13 +100,23 @@ void SearchIndexWriter::finish(const QString& entryFile)
         // The compacted copy is written at the descriptor's offset, after the header; the
         // descriptor is the compaction's to close, so it gets one of its own.
         const int own = ::dup(fd);
-        m_database->compact(own, Xapian::DBCOMPACT_SINGLE_FILE | Xapian::DBCOMPACT_NO_RENUMBER);
+        m_database->compact(own, Xapian::DBCOMPACT_SINGLE_FILE | Xapian::DBCOMPACT_NO_RENUMBER, blockSize);
     } catch (const Xapian::Error& error) {
         ::close(fd);
         failed(entryFile, error.get_description());
     }
     const off_t end = ::lseek(fd, 0, SEEK_END);
     putU64(header.data() + 16, std::uint64_t(end) - search_index::headerSize);
+    std::uint32_t crc = 0;
+    std::vector<char> piece(std::size_t(1) << 20);
+    for (off_t at = search_index::headerSize; at < end;) {
+        const ssize_t n = ::pread(fd, piece.data(), piece.size(), at);
+        if (n <= 0)
+            break;
+        crc = fastCrc32(QByteArrayView(piece.data(), qsizetype(n)), crc);
+        at += n;
+    }
+    putU32(header.data() + 24, crc);
     const bool written = end > off_t(search_index::headerSize) &&
                          ::pwrite(fd, header.data(), header.size(), 0) == ssize_t(header.size());
     ::close(fd);
@@ -111,10 +124,10 @@ void SearchIndexWriter::finish(const QString& entryFile)
         failed(entryFile, "short write");
 }
 
-QByteArray SearchIndexWriter::finish()
+QByteArray SearchIndexWriter::finish(int blockSize)
 {
     const QString file = m_scratch.filePath(QStringLiteral("entry"));
-    finish(file);
+    finish(file, blockSize);
     QFile entry(file);
     if (!entry.open(QIODevice::ReadOnly))
         failed(file, entry.errorString().toStdString());

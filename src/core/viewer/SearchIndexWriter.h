@@ -23,10 +23,14 @@ public:
     // `shownText`: the page as a reader sees it, without the reader's name.
     void addPage(const QString& page, const QString& title, QStringView shownText);
 
+    // The database's block size: the book's index is read in blocks of this size.
+    static constexpr int BookBlocks = 8192;
+    static constexpr int SmallestBlocks = 2048;
+
     // The index entry, written to `entryFile` (replaced). Raises kvq::Error when it cannot be.
-    void finish(const QString& entryFile);
+    void finish(const QString& entryFile, int blockSize = BookBlocks);
     // The same, in memory (the tests' and the fuzzers' books).
-    QByteArray finish();
+    QByteArray finish(int blockSize = BookBlocks);
 
 private:
     QTemporaryDir m_scratch;

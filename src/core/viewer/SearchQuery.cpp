@@ -26,7 +26,7 @@ SearchQuery::SearchQuery(QStringView text)
             if (prefixLast && last)
                 m_parts.push_back({Part::Prefix, {folded}, {}});
             else
-                m_parts.push_back({Part::Word, {folded}, search::stemTerm(folded)});
+                m_parts.push_back({Part::Word, {folded}, {search::stemTerm(folded)}});
         }
     };
     qsizetype i = 0;
@@ -39,8 +39,10 @@ SearchQuery::SearchQuery(QStringView text)
                 ++to;
             Part phrase{Part::Phrase, {}, {}};
             for (const search::Word& word : search::words(text.mid(from, to - from))) {
-                if (word.folded.size() <= search::MaxWordLength)
+                if (word.folded.size() <= search::MaxWordLength) {
                     phrase.words << word.folded;
+                    phrase.stems.push_back(search::stemTerm(word.folded));
+                }
             }
             if (!phrase.words.isEmpty())
                 m_parts.push_back(std::move(phrase));
@@ -66,31 +68,24 @@ std::vector<SearchQuery::Hit> SearchQuery::hitsIn(QStringView text) const
     if (m_parts.empty())
         return hits;
     const std::vector<search::Word> words = search::words(text);
-    bool anyWord = false;
-    for (const Part& part : m_parts)
-        anyWord = anyWord || part.kind == Part::Word;
+    std::vector<std::string> stems(words.size());
+    const auto stemOf = [&](std::size_t w) -> const std::string& {
+        if (stems[w].empty())
+            stems[w] = search::stemTerm(words[w].folded);
+        return stems[w];
+    };
     for (std::size_t w = 0; w < words.size(); ++w) {
-        const QString& folded = words[w].folded;
-        std::string stem;
         for (std::size_t p = 0; p < m_parts.size(); ++p) {
             const Part& part = m_parts[p];
-            bool match = false;
             std::size_t span = 1;
-            switch (part.kind) {
-            case Part::Word:
-                if (stem.empty() && anyWord)
-                    stem = search::stemTerm(folded);
-                match = stem == part.stem;
-                break;
-            case Part::Prefix:
-                match = folded.startsWith(part.words.front());
-                break;
-            case Part::Phrase:
-                span = std::size_t(part.words.size());
+            bool match = false;
+            if (part.kind == Part::Prefix) {
+                match = words[w].folded.startsWith(part.words.front());
+            } else {
+                span = part.stems.size();
                 match = w + span <= words.size();
                 for (std::size_t k = 0; match && k < span; ++k)
-                    match = words[w + k].folded == part.words[qsizetype(k)];
-                break;
+                    match = stemOf(w + k) == part.stems[k];
             }
             if (match) {
                 const search::Word& last = words[w + span - 1];

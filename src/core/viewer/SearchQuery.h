@@ -9,16 +9,17 @@
 namespace kvq {
 
 // A reader's query to the word index: words, each finding its Russian forms ("чай" finds "чая",
-// "чаем"); a phrase in quotes, its words in that order and in the forms typed; a word ending in
-// "*", every word that begins so. A page must hold every part. Letter case and "ё" are folded.
+// "чаем"); a phrase in quotes, its words next to each other in that order, each in any of its
+// forms; a word ending in "*", every word that begins so. A page must hold every part. Letter case
+// and "ё" are folded.
 class SearchQuery {
 public:
     explicit SearchQuery(QStringView text);
 
     struct Part {
         enum Kind { Word, Prefix, Phrase } kind = Word;
-        QStringList words; // folded
-        std::string stem;  // of a word, as the index keeps it
+        QStringList words;              // folded
+        std::vector<std::string> stems; // of each word, as the index keeps them
     };
     const std::vector<Part>& parts() const { return m_parts; }
     bool isEmpty() const { return m_parts.empty(); }

@@ -2,6 +2,7 @@
 
 #include "core/viewer/SearchFolding.h"
 
+#include <QHash>
 #include <xapian.h>
 
 namespace kvq::search {
@@ -39,16 +40,16 @@ std::vector<Word> words(QStringView text)
     return found;
 }
 
-std::string exactTerm(const QString& folded)
-{
-    return folded.toStdString();
-}
-
 std::string stemTerm(const QString& folded)
 {
-    // Stemming is the index's hottest step; one stemmer per thread keeps its tables warm.
     thread_local Xapian::Stem russian("russian");
-    return "Z" + russian(folded.toStdString());
+    thread_local QHash<QString, std::string> stems;
+    if (const auto known = stems.constFind(folded); known != stems.cend())
+        return *known;
+    // A book's words are few beside its length; a runaway cache is dropped rather than grown.
+    if (stems.size() > 200000)
+        stems.clear();
+    return *stems.insert(folded, russian(folded.toStdString()));
 }
 
 } // namespace kvq::search

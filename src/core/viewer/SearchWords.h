@@ -18,9 +18,9 @@ struct Word {
 
 std::vector<Word> words(QStringView text);
 
-// The index's terms for a folded word: the word itself (kept with its places, for phrases and
-// prefixes) and its Russian stem, under which every form of the word is found.
-std::string exactTerm(const QString& folded);
+// The index's term for a folded word: its Russian stem, under which every form of the word is found,
+// kept with the word's places (for phrases). Words are stemmed again and again: each thread keeps
+// the stems it made.
 std::string stemTerm(const QString& folded);
 
 // Longer words are not indexed: no reader types them, and the index refuses over-long terms.

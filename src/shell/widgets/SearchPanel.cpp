@@ -119,8 +119,6 @@ void SearchPanel::open()
     m_query->setFocus();
     m_query->selectAll();
     m_search->prepare();
-    if (!m_search->notice().isEmpty() && m_searched.isNull())
-        showStatus({});
 }
 
 void SearchPanel::showStatus(const QString& text)
@@ -144,8 +142,10 @@ void SearchPanel::search()
 
 void SearchPanel::showResults()
 {
-    if (m_searched.isNull())
-        return; // the scan was ready before anything was asked
+    if (m_searched.isNull()) {
+        showStatus({}); // ready before anything was asked: only what the reader must know of the index
+        return;
+    }
     if (m_searched.trimmed().isEmpty()) {
         m_model->clear();
         showStatus({});

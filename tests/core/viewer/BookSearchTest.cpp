@@ -139,6 +139,8 @@ QByteArray damaged(const char* how)
                       QByteArray(index.size() - kvq::search_index::headerSize, '\xA5'));
     else if (kind == "empty")
         index.clear();
+    else if (kind == "one_byte_changed") // the index library itself would read it and fail hard
+        index[index.size() / 2] = char(index[index.size() / 2] ^ 0x10);
     return index;
 }
 
@@ -158,6 +160,6 @@ TEST_P(DamagedIndex, IsNamedOnceAndTheBookIsScanned)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedIndex,
                          testing::Values("foreign", "newer_version", "truncated", "database_overwritten",
-                                         "empty"));
+                                         "empty", "one_byte_changed"));
 
 } // namespace

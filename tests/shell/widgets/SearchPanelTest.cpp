@@ -224,7 +224,8 @@ private slots:
     {
         SearchPanel& panel = openPanel(test::SearchBook::Index::Given, QByteArray(300, '\x5a'));
         auto* status = panel.findChild<QLabel*>("searchstatus");
-        QCOMPARE(status->text(), SearchIndex::damagedMessage());
+        // Said once the index has been checked, before anything is asked.
+        QTRY_COMPARE(status->text(), SearchIndex::damagedMessage());
         ask(panel, QStringLiteral("самовар"));
         QCOMPARE(status->text(), SearchIndex::damagedMessage() + QStringLiteral("\nНайдено страниц: 1"));
         QVERIFY(m_reporter.texts.isEmpty());
