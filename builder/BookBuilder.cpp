@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -155,18 +157,46 @@ void BookBuilder::writeEntries(PackageStream& package, PackProgress* progress) c
 // it instead of reading every page.
 void BookBuilder::writeSearchIndex(PackageStream& package) const
 {
-    const PageText text{QString(), QString()};
-    SearchIndexWriter index;
-    for (auto it = m_folder.pages.cbegin(); it != m_folder.pages.cend(); ++it) {
-        const PageText::Shown shown = text.shown(readFile(it.value().filePath()));
-        index.addPage(QStringLiteral("P%1").arg(it.key()), shown.title, shown.text);
+    // The pages in runs of the book's order, one writer a core, joined in that order at the end.
+    const QList<QFileInfo> files = m_folder.pages.values();
+    const QList<int> numbers = m_folder.pages.keys();
+    const int parts = std::clamp(QThread::idealThreadCount(), 1, 4);
+    std::vector<std::unique_ptr<SearchIndexWriter>> writers;
+    for (int i = 0; i < parts; ++i)
+        writers.push_back(std::make_unique<SearchIndexWriter>());
+    std::vector<QString> failures(static_cast<std::size_t>(parts));
+    const qsizetype run = (files.size() + parts - 1) / parts;
+    {
+        QThreadPool workers;
+        workers.setMaxThreadCount(parts);
+        for (int i = 0; i < parts; ++i) {
+            workers.start([&, i] {
+                const PageText text{QString(), QString()};
+                try {
+                    for (qsizetype p = i * run; p < std::min(files.size(), (i + 1) * run); ++p) {
+                        const PageText::Shown shown = text.shown(readFile(files[p].filePath()));
+                        writers[std::size_t(i)]->addPage(QStringLiteral("P%1").arg(numbers[p]), shown.title,
+                                                         shown.text);
+                    }
+                } catch (const Error& error) {
+                    failures[std::size_t(i)] = error.text();
+                }
+            });
+        }
+    }
+    for (const QString& failure : failures) {
+        if (!failure.isEmpty())
+            throw Error(failure);
     }
     QTemporaryDir scratch;
     if (!scratch.isValid())
         throw Error(
             QStringLiteral("cannot make a scratch folder for the word index: %1").arg(scratch.errorString()));
     const QString entry = scratch.filePath(QStringLiteral("index"));
-    index.finish(entry);
+    std::vector<SearchIndexWriter*> following;
+    for (std::size_t i = 1; i < writers.size(); ++i)
+        following.push_back(writers[i].get());
+    writers.front()->finish(entry, SearchIndexWriter::BookBlocks, following);
     package.addFile(ResourceType::named(search_index::EntryType), search_index::EntryName, LANG_NEUTRAL,
                     entry);
 }

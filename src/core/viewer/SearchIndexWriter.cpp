@@ -81,7 +81,8 @@ void SearchIndexWriter::addPage(const QString& page, const QString& title, QStri
     }
 }
 
-void SearchIndexWriter::finish(const QString& entryFile, int blockSize)
+void SearchIndexWriter::finish(const QString& entryFile, int blockSize,
+                               const std::vector<SearchIndexWriter*>& following)
 {
     const QByteArray path = QFile::encodeName(entryFile);
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -97,10 +98,17 @@ void SearchIndexWriter::finish(const QString& entryFile, int blockSize)
     }
     try {
         m_database->commit();
+        Xapian::Database all(m_scratch.filePath(QStringLiteral("words")).toStdString());
+        for (SearchIndexWriter* writer : following) {
+            writer->m_database->commit();
+            all.add_database(
+                Xapian::Database(writer->m_scratch.filePath(QStringLiteral("words")).toStdString()));
+        }
         // The compacted copy is written at the descriptor's offset, after the header; the
-        // descriptor is the compaction's to close, so it gets one of its own.
+        // descriptor is the compaction's to close, so it gets one of its own. The pages are
+        // numbered anew, one writer's after the other's.
         const int own = ::dup(fd);
-        m_database->compact(own, Xapian::DBCOMPACT_SINGLE_FILE | Xapian::DBCOMPACT_NO_RENUMBER, blockSize);
+        all.compact(own, Xapian::DBCOMPACT_SINGLE_FILE, blockSize);
     } catch (const Xapian::Error& error) {
         ::close(fd);
         failed(entryFile, error.get_description());

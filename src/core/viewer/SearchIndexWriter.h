@@ -5,6 +5,7 @@
 #include <QStringView>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 namespace Xapian {
 class WritableDatabase;
@@ -28,7 +29,10 @@ public:
     static constexpr int SmallestBlocks = 2048;
 
     // The index entry, written to `entryFile` (replaced). Raises kvq::Error when it cannot be.
-    void finish(const QString& entryFile, int blockSize = BookBlocks);
+    // The pages of the `following` writers come after this one's, in their order: a large book's
+    // pages can be indexed by several writers at once.
+    void finish(const QString& entryFile, int blockSize = BookBlocks,
+                const std::vector<SearchIndexWriter*>& following = {});
     // The same, in memory (the tests' and the fuzzers' books).
     QByteArray finish(int blockSize = BookBlocks);
 
