@@ -19,6 +19,16 @@ std::unique_ptr<std::array<char16_t, 0x10000>> makeFoldTable()
     return table;
 }
 
+// Each character folded to exactly one: positions stay.
+template <typename Fold> QString foldEach(QStringView text, Fold foldOne)
+{
+    QString folded(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = foldOne(text[i].unicode());
+    return folded;
+}
+
 } // namespace
 
 char16_t fold(char16_t c)
@@ -30,11 +40,7 @@ char16_t fold(char16_t c)
 
 QString fold(QStringView text)
 {
-    QString folded(text.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = fold(text[i].unicode());
-    return folded;
+    return foldEach(text, [](char16_t c) { return fold(c); });
 }
 
 char16_t findFold(char16_t c)
@@ -53,11 +59,7 @@ char16_t findFold(char16_t c)
 
 QString findFold(QStringView text)
 {
-    QString folded(text.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(folded.data());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = findFold(text[i].unicode());
-    return folded;
+    return foldEach(text, [](char16_t c) { return findFold(c); });
 }
 
 QString normalisedQuery(QStringView query)
