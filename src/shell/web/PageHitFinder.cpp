@@ -104,11 +104,26 @@ void PageHitFinder::found(quint64 round, int matches, int active)
             return;
         }
         m_waiting = false;
+        m_stepped = false;
         // Fewer matches than the index saw: the page changed since, and the first one found stays.
-        m_stepsLeft = m_target <= matches ? matches : 0;
+        m_stepsLeft = m_target <= matches ? matches + 2 : 0;
     }
-    if (active == m_target || active <= 0 || m_stepsLeft-- <= 0)
+    if (active == m_target) {
+        // The engine keeps a match selected when its find ends only once the find has stepped
+        // onto it: a hit met by the first find is stepped off and back onto.
+        if (!m_stepped && m_stepsLeft > 0) {
+            m_stepped = true;
+            --m_stepsLeft;
+            find(false);
+            return;
+        }
+        // There: the find ends, its marks over the other matches go, and the hit stays selected.
+        m_view.page()->findText(QString());
         return;
+    }
+    if (active <= 0 || m_stepsLeft-- <= 0)
+        return;
+    m_stepped = true;
     const int ahead = (m_target - active + matches) % matches;
     find(ahead > matches - ahead);
 }

@@ -659,8 +659,12 @@ void WebViewAdapterTest::hitFinderSelectsTheChosenHit()
     QVERIFY(h.start("P1", m_bookPath, "hello"));
     PageHitFinder finder(h.adapter, h.reading);
     int active = -1;
+    // The find's last answer with matches: the find ended at the hit answers with none.
     connect(h.adapter.page(), &QWebEnginePage::findTextFinished, this,
-            [&active](const QWebEngineFindTextResult& result) { active = result.activeMatch(); });
+            [&active](const QWebEngineFindTextResult& result) {
+                if (result.numberOfMatches() > 0)
+                    active = result.activeMatch();
+            });
     for (const int before : sameTextBefore) {
         active = -1;
         finder.show(QStringLiteral("p11"), QStringLiteral("самовар"), before);
@@ -700,12 +704,22 @@ void WebViewAdapterTest::hitFinderCountsSpellingsAsTheEnginesFind()
     int found = -1;
     connect(h.adapter.page(), &QWebEnginePage::findTextFinished, this,
             [&](const QWebEngineFindTextResult& result) {
+                if (result.numberOfMatches() == 0)
+                    return; // the find ended at the hit
                 active = result.activeMatch();
                 found = result.numberOfMatches();
             });
     finder.show(QStringLiteral("p12"), snippet.hitText, snippet.sameTextBefore);
     QTRY_COMPARE_WITH_TIMEOUT(active, match, timeoutMs);
     QCOMPARE(found, matches);
+    // The find's marks go once the hit is reached; the hit stays selected, and is that very one.
+    const QString selected =
+        QStringLiteral("(() => { const s = getSelection(); if (!s.rangeCount) return -1;"
+                       " const r = document.createRange(); r.setStart(document.body, 0);"
+                       " r.setEnd(s.getRangeAt(0).startContainer, s.getRangeAt(0).startOffset);"
+                       " return r.toString().length; })()");
+    QTRY_COMPARE_WITH_TIMEOUT(h.js(selected).toInt(), int(shown.indexOf(hitText)), timeoutMs);
+    QCOMPARE(h.js(QStringLiteral("getSelection().toString()")).toString(), hitText);
 }
 
 void WebViewAdapterTest::reportedAddress_data()
