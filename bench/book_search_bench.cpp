@@ -12,6 +12,7 @@
 #include "core/package/Package.h"
 #include "core/package/Resources.h"
 #include "core/viewer/BookSearch.h"
+#include "core/viewer/SearchIndex.h"
 #include "core/viewer/SearchIndexFormat.h"
 
 #include <QBuffer>
@@ -183,7 +184,7 @@ int main(int argc, char** argv)
     const QString patternFile = dir.filePath(QStringLiteral("pattern"));
     write(patternFile, rareStored + '\n');
     std::vector<double> copy, build, buildRatio, grep, check, query, first, firstRatio, queryRatio,
-        firstCommon, again, growth;
+        firstCommon, again, growth, copiedOpen, copiedGrowth;
     qint64 indexBytes = 0;
     for (int round = 0; round < Rounds; ++round) {
         const QString target = dir.filePath(QStringLiteral("copy"));
@@ -230,6 +231,16 @@ int main(int argc, char** argv)
         queryRatio.push_back(query.back() / grep.back());
         if (!indexed || found != std::size_t(Pages / 50) || grepPages != Pages / 50)
             std::fprintf(stderr, "index %d, found %zu pages, grep %d\n", int(indexed), found, grepPages);
+        // The other way in: the index copied into an unnamed file in memory, then opened there.
+        if (const PackageEntry* entry =
+                package.find(ResourceType::named(search_index::EntryType), search_index::EntryName)) {
+            const double beforeCopy = residentMb();
+            clock.restart();
+            const std::unique_ptr<SearchIndex> copied =
+                SearchIndex::fromEntry(package.unverifiedData(*entry));
+            copiedOpen.push_back(bench::millis(clock));
+            copiedGrowth.push_back(residentMb() - beforeCopy);
+        }
         clock.restart();
         const std::size_t foundCommon = search.find(common).size();
         firstCommon.push_back(bench::millis(clock));
@@ -251,6 +262,8 @@ int main(int argc, char** argv)
     std::printf("first search of a word on most pages %.1f ms, a search again %.2f ms\n",
                 bench::median(firstCommon), bench::median(again));
     std::printf("memory growth of the first search %.1f MB (goal <= 30)\n", bench::median(growth));
+    std::printf("the index copied into memory and opened there instead: %.2f ms, memory growth %.1f MB\n",
+                bench::median(copiedOpen), bench::median(copiedGrowth));
     std::printf("index %.1f MB, %.1f%% of the pages (goal <= 35%%)\n", double(indexBytes) / 1e6,
                 100.0 * double(indexBytes) / double(pageBytes));
     return 0;
