@@ -8,6 +8,7 @@
 #include "BuildRun.h"
 #include "EditionChecker.h"
 #include "EditionFolder.h"
+#include "FileCopy.h"
 #include "core/package/Cp1251.h"
 
 #include <QBuffer>
@@ -30,7 +31,6 @@ constexpr const char* StepFailed = "a timed step failed";
 constexpr int Pages = 2000;
 constexpr int Pictures = 1000;
 constexpr qint64 PictureSize = 160 * 1024;
-constexpr qint64 Buffer = qint64(1) << 20;
 constexpr int Rounds = 7;
 
 bool write(const QString& path, const QByteArray& bytes)
@@ -93,26 +93,6 @@ qint64 writeEdition(const QString& folder)
     return total;
 }
 
-bool copyFiles(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QByteArray buffer(Buffer, Qt::Uninitialized);
-    for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files)) {
-        QFile in(file.filePath());
-        QFile out(to + u'/' + file.fileName());
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        for (;;) {
-            const qint64 n = in.read(buffer.data(), buffer.size());
-            if (n < 0 || (n > 0 && out.write(buffer.constData(), n) != n))
-                return false;
-            if (n == 0)
-                break;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -147,7 +127,7 @@ int main(int argc, char** argv)
     std::vector<double> ratio;
     for (int round = 0; round < Rounds; ++round) {
         const QString target = dir.filePath(QStringLiteral("copy"));
-        copy.push_back(bench::millisOf([&] { return copyFiles(edition, target); }, StepFailed));
+        copy.push_back(bench::millisOf([&] { return bench::copyFiles(edition, target); }, StepFailed));
         QDir(target).removeRecursively();
         build.push_back(bench::millisOf([&] { return kvq::builder::buildEdition(request, console).written; },
                                         StepFailed));

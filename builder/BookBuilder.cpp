@@ -1,18 +1,24 @@
 #include "BookBuilder.h"
 
-#include "core/package/PackageStream.h"
 #include "StorageWriter.h"
 #include "core/greeting/GreetingControl.h"
 #include "core/package/EditionFiles.h"
 #include "core/package/Package.h"
+#include "core/package/PackageStream.h"
 #include "core/package/PlayerFiles.h"
 #include "core/platform/Error.h"
 #include "core/settings/EditionSettings.h"
 #include "core/settings/ProfileReader.h"
+#include "core/viewer/PageText.h"
+#include "core/viewer/SearchIndexFormat.h"
+#include "core/viewer/SearchIndexWriter.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -122,6 +128,7 @@ void BookBuilder::writeEntries(PackageStream& package, PackProgress* progress) c
         package.addFile(html, it.key(), LANG_NEUTRAL, it.value().filePath(), count);
     if (cancelled())
         return;
+    writeSearchIndex(package);
     const auto data = ResourceType::named(edition::DataType);
     if (m_folder.advertBlock)
         package.addFile(data, edition::AdvertEntry, LANG_NEUTRAL, m_folder.advertBlock->filePath());
@@ -144,6 +151,54 @@ void BookBuilder::writeEntries(PackageStream& package, PackProgress* progress) c
 
     for (const ExtraEntry& extra : m_extras)
         package.addFile(extra.type, extra.name, extra.language, extra.file);
+}
+
+// The word index of what each page shows a reader, the reader's name left out: the book searches
+// it instead of reading every page.
+void BookBuilder::writeSearchIndex(PackageStream& package) const
+{
+    // The pages in runs of the book's order, one writer a core, joined in that order at the end.
+    const QList<QFileInfo> files = m_folder.pages.values();
+    const QList<int> numbers = m_folder.pages.keys();
+    const int parts = std::clamp(QThread::idealThreadCount(), 1, 4);
+    std::vector<std::unique_ptr<SearchIndexWriter>> writers;
+    for (int i = 0; i < parts; ++i)
+        writers.push_back(std::make_unique<SearchIndexWriter>());
+    std::vector<QString> failures(static_cast<std::size_t>(parts));
+    const qsizetype run = (files.size() + parts - 1) / parts;
+    {
+        QThreadPool workers;
+        workers.setMaxThreadCount(parts);
+        for (int i = 0; i < parts; ++i) {
+            workers.start([&, i] {
+                const PageText text{QString(), QString()};
+                try {
+                    for (qsizetype p = i * run; p < std::min(files.size(), (i + 1) * run); ++p) {
+                        const PageText::Shown shown = text.shown(readFile(files[p].filePath()));
+                        writers[std::size_t(i)]->addPage(QStringLiteral("P%1").arg(numbers[p]), shown.title,
+                                                         shown.text);
+                    }
+                } catch (const Error& error) {
+                    failures[std::size_t(i)] = error.text();
+                }
+            });
+        }
+    }
+    for (const QString& failure : failures) {
+        if (!failure.isEmpty())
+            throw Error(failure);
+    }
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        throw Error(
+            QStringLiteral("cannot make a scratch folder for the word index: %1").arg(scratch.errorString()));
+    const QString entry = scratch.filePath(QStringLiteral("index"));
+    std::vector<SearchIndexWriter*> following;
+    for (std::size_t i = 1; i < writers.size(); ++i)
+        following.push_back(writers[i].get());
+    writers.front()->finish(entry, SearchIndexWriter::BookBlocks, following);
+    package.addFile(ResourceType::named(search_index::EntryType), search_index::EntryName, LANG_NEUTRAL,
+                    entry);
 }
 
 void BookBuilder::writePlayer(PackageStream& package, const QString& playerFolder)

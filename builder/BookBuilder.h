@@ -93,6 +93,7 @@ public:
     static void writePlayer(PackageStream& package, const QString& playerFolder);
 
 private:
+    void writeSearchIndex(PackageStream& package) const;
     EditionFolder m_folder;
     QString m_editionId;
     QList<ExtraEntry> m_extras;

@@ -34,6 +34,8 @@ QStringList readerPackages()
         QStringLiteral("libcups2"),
         QStringLiteral("libglib2.0-0"),
         QStringLiteral("zlib1g"),
+        // the book's word index, which its search reads
+        QStringLiteral("libxapian30"),
         // the X connection, to which the side windows hand their fade at once
         QStringLiteral("libxcb1"),
         // a face with Cyrillic letters where Tahoma is missing, and the opener of web and mail links

@@ -1,4 +1,4 @@
-// Writes the seed corpora of the package, JPEG, MP3 and notes fuzzers into <fuzz dir>/corpus/,
+// Writes the seed corpora of the package, JPEG, MP3, notes and word index fuzzers into <fuzz dir>/corpus/,
 // replacing what those four folders held:
 //
 //   fuzz_seed_writer <fuzz dir> <editions dir>
@@ -13,6 +13,9 @@
 #include "core/package/Cp1251.h"
 #include "core/package/PackageWriter.h"
 #include "core/platform/Error.h"
+#include "core/viewer/PageText.h"
+#include "core/viewer/SearchIndexFormat.h"
+#include "core/viewer/SearchIndexWriter.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -271,6 +274,38 @@ std::vector<Seed> notesSeeds()
     };
 }
 
+// --- word index ----------------------------------------------------------------------------------
+
+QByteArray wordIndex(const QStringList& pages)
+{
+    const PageText text(QString(), QStringLiteral("/book"));
+    SearchIndexWriter writer;
+    int number = 0;
+    for (const QString& page : pages) {
+        const PageText::Shown shown = text.shown(cp1251::encode(page));
+        writer.addPage(QStringLiteral("P%1").arg(++number), shown.title, shown.text);
+    }
+    // The smallest blocks the index takes: a small seed is mutated faster.
+    return writer.finish(SearchIndexWriter::SmallestBlocks);
+}
+
+std::vector<Seed> searchIndexSeeds()
+{
+    const QByteArray two = wordIndex(
+        {QStringLiteral("<title>Чай</title><p>Зелёный чай заваривают водой. За чаем говорили.</p>"),
+         QStringLiteral(
+             "<title>Самовар</title><p>Из самовара наливали кипяток; ёлочные игрушки в сундуке.</p>")});
+    QByteArray otherVersion = two;
+    otherVersion[8] = char(search_index::version + 1);
+    return {
+        {"two_pages.index", two},
+        {"one_page.index", wordIndex({QStringLiteral("<p>Дорога шла через лес.</p>")})},
+        {"no_pages.index", wordIndex({})},
+        {"other_version.index", otherVersion},
+        {"header_only.index", two.first(search_index::headerSize)},
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -289,6 +324,7 @@ int main(int argc, char** argv)
         writeCorpus(fuzzDir, "jpeg_decoder_fuzzer", pictureSeeds());
         writeCorpus(fuzzDir, "mp3_probe_fuzzer", recordingSeeds());
         writeCorpus(fuzzDir, "notes_file_fuzzer", notesSeeds());
+        writeCorpus(fuzzDir, "search_index_fuzzer", searchIndexSeeds());
     } catch (const Error& error) {
         fail(error.text());
     }

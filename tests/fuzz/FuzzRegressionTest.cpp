@@ -7,6 +7,7 @@
 #include "PackageFuzzBody.h"
 #include "PageRenderFuzzBody.h"
 #include "ProfileReaderFuzzBody.h"
+#include "SearchIndexFuzzBody.h"
 #include "StorageFuzzBody.h"
 
 #include <QDir>
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FuzzerCase{"package_fuzzer", kvq::fuzz::packageOneInput},
                     FuzzerCase{"jpeg_decoder_fuzzer", kvq::fuzz::jpegDecoderOneInput},
                     FuzzerCase{"mp3_probe_fuzzer", kvq::fuzz::mp3ProbeOneInput},
-                    FuzzerCase{"notes_file_fuzzer", kvq::fuzz::notesFileOneInput}),
+                    FuzzerCase{"notes_file_fuzzer", kvq::fuzz::notesFileOneInput},
+                    FuzzerCase{"search_index_fuzzer", kvq::fuzz::searchIndexOneInput}),
     [](const testing::TestParamInfo<FuzzerCase>& row) { return std::string(row.param.fuzzer); });
 
 } // namespace

@@ -245,6 +245,16 @@ const PackageEntry* Package::find(const ResourceType& type, QStringView name) co
     return chosen;
 }
 
+QByteArrayView Package::unverifiedData(const PackageEntry& entry) const
+{
+    return QByteArrayView(m_package + entry.offset, qsizetype(entry.size));
+}
+
+qint64 Package::fileOffset(const PackageEntry& entry) const
+{
+    return m_file ? qint64(m_shellSize + entry.offset) : -1;
+}
+
 QByteArrayView Package::data(const PackageEntry& entry) const
 {
     const auto index = std::size_t(&entry - m_entries.data());

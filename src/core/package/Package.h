@@ -54,6 +54,11 @@ public:
     // The entry's bytes, in place. Raises kvq::Error when they fail their checksum. Safe to call from
     // several threads at once (the book's search reads pages in worker threads).
     QByteArrayView data(const PackageEntry& entry) const;
+    // The entry's bytes in place, their checksum not checked: for a reader that checks what it
+    // reads itself and cannot wait for a large entry to be summed whole (the book's word index).
+    QByteArrayView unverifiedData(const PackageEntry& entry) const;
+    // Where the entry starts in the book file; -1 for a package held in memory.
+    qint64 fileOffset(const PackageEntry& entry) const;
 
 private:
     Package() = default;

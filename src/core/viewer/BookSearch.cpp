@@ -1,234 +1,131 @@
 #include "core/viewer/BookSearch.h"
 
-#include "core/package/Cp1251.h"
 #include "core/package/Package.h"
 #include "core/package/Resources.h"
 #include "core/platform/Error.h"
-#include "core/platform/LogCategories.h"
+#include "core/viewer/ScanningSearch.h"
 #include "core/viewer/SearchFolding.h"
-
-#include <QRegularExpression>
-#include <QThread>
-#include <algorithm>
-#include <array>
-#include <cstring>
+#include "core/viewer/SearchIndex.h"
+#include "core/viewer/SearchIndexFormat.h"
+#include "core/viewer/SearchQuery.h"
 
 namespace kvq {
 
-namespace {
-
-// Letters and digits among the bytes of the narrow form.
-const std::array<bool, 256>& narrowWordBytes()
-{
-    static const std::array<bool, 256> table = [] {
-        std::array<bool, 256> t{};
-        for (int b = 0; b < 256; ++b)
-            t[std::size_t(b)] = QChar(cp1251::toUnicode(static_cast<unsigned char>(b))).isLetterOrNumber();
-        return t;
-    }();
-    return table;
-}
-
-bool isWordChar(char16_t c)
-{
-    return QChar(c).isLetterOrNumber();
-}
-
-// Non-overlapping places of the needle in the page's folded text.
-void findIn(const PageText::Folded& text, const QString& needle, const QByteArray& narrowNeedle,
-            BookSearch::PageMatches& matches)
-{
-    if (text.isWide) {
-        const QStringView hay(text.wide);
-        for (qsizetype at = hay.indexOf(needle); at >= 0; at = hay.indexOf(needle, at + needle.size())) {
-            const qsizetype end = at + needle.size();
-            const bool whole = (at == 0 || !isWordChar(hay[at - 1].unicode())) &&
-                               (end == hay.size() || !isWordChar(hay[end].unicode()));
-            matches.hits.append({at, whole});
-        }
-        return;
-    }
-    if (narrowNeedle.isEmpty())
-        return; // a character the narrow form has no byte for is not in it
-    const auto& word = narrowWordBytes();
-    const char* begin = text.narrow.constData();
-    const std::size_t size = std::size_t(text.narrow.size());
-    const std::size_t length = std::size_t(narrowNeedle.size());
-    std::size_t from = 0;
-    while (from + length <= size) {
-        const void* found = ::memmem(begin + from, size - from, narrowNeedle.constData(), length);
-        if (!found)
-            break;
-        const std::size_t at = std::size_t(static_cast<const char*>(found) - begin);
-        const std::size_t end = at + length;
-        const bool whole = (at == 0 || !word[static_cast<unsigned char>(begin[at - 1])]) &&
-                           (end == size || !word[static_cast<unsigned char>(begin[end])]);
-        matches.hits.append({qsizetype(at), whole});
-        from = end;
-    }
-}
-
-} // namespace
-
 BookSearch::BookSearch(const Resources& resources, const QString& readerName, const QString& executablePath,
                        QObject* parent)
-    : QObject(parent), m_resources(resources), m_text(readerName, executablePath)
+    : QObject(parent), m_resources(resources), m_text(readerName, executablePath),
+      m_scan(std::make_unique<ScanningSearch>(resources, readerName, executablePath))
 {
+    connect(m_scan.get(), &ScanningSearch::ready, this, &BookSearch::ready);
+    if (resources.package().find(ResourceType::named(search_index::EntryType), search_index::EntryName))
+        m_indexState = IndexState::Unchecked;
 }
 
-BookSearch::~BookSearch()
-{
-    m_stopping = true;
-    m_pool.waitForDone();
-}
+BookSearch::~BookSearch() = default;
 
-QStringList BookSearch::pageNames(const Resources& resources)
+void BookSearch::fallBack(const QString& why)
 {
-    static const QRegularExpression pageName(QStringLiteral("^P[0-9]+$"));
-    std::vector<std::pair<qulonglong, QString>> numbered;
-    for (const PackageEntry& entry : resources.package().entries()) {
-        if (entry.type != ResourceType::number(RT_HTML) || !pageName.match(entry.name).hasMatch())
-            continue;
-        numbered.emplace_back(entry.name.mid(1).toULongLong(), entry.name);
-    }
-    std::sort(numbered.begin(), numbered.end());
-    // Entries of one page in several languages count once: the book shows the language-neutral one.
-    numbered.erase(std::unique(numbered.begin(), numbered.end(),
-                               [](const auto& a, const auto& b) { return a.second == b.second; }),
-                   numbered.end());
-    QStringList names;
-    for (auto& [number, name] : numbered)
-        names << name;
-    return names;
-}
-
-// In a worker thread: nothing here may raise.
-BookSearch::PageIndex BookSearch::indexPage(const QString& page) const
-{
-    PageIndex index{page, {}, false};
-    try {
-        index.text = m_text.folded(m_resources.pageBytes(page));
-    } catch (const std::exception& error) {
-        qCWarning(logging::package).noquote() << "page" << page << "left out of the search:" << error.what();
-        index.unreadable = true;
-    }
-    return index;
+    m_index.reset();
+    m_notice = why;
+    m_scan->prepare();
 }
 
 void BookSearch::prepare()
 {
-    if (m_ready || m_building)
+    if (m_indexState == IndexState::Unchecked) {
+        m_indexState = IndexState::Checking;
+        m_pool.start([this] {
+            try {
+                m_opened = SearchIndex::open(m_resources.package());
+            } catch (const Error& error) {
+                m_refusal = error.text();
+            }
+            QMetaObject::invokeMethod(this, &BookSearch::takeIndex, Qt::QueuedConnection);
+        });
         return;
-    m_building = true;
-    m_index.clear();
-    for (const QString& page : pageNames(m_resources))
-        m_index.push_back({page, {}, false});
-    m_nextPage = 0;
-    const int workers = std::max(1, QThread::idealThreadCount());
-    m_workersLeft = workers;
-    for (int i = 0; i < workers; ++i)
-        m_pool.start([this] { indexPages(); });
-}
-
-// In a worker thread: takes the next page until none is left; the last worker to end tells the
-// search's own thread.
-void BookSearch::indexPages()
-{
-    for (std::size_t i = m_nextPage++; i < m_index.size() && !m_stopping; i = m_nextPage++)
-        m_index[i] = indexPage(m_index[i].page);
-    if (--m_workersLeft == 0 && !m_stopping)
-        QMetaObject::invokeMethod(this, &BookSearch::takeIndex, Qt::QueuedConnection);
-}
-
-bool BookSearch::isReady() const
-{
-    return m_ready;
+    }
+    if (m_indexState != IndexState::Checking && !m_index)
+        m_scan->prepare();
 }
 
 void BookSearch::takeIndex()
 {
-    if (m_ready || !m_building)
+    if (m_indexState != IndexState::Checking)
         return;
     m_pool.waitForDone();
-    m_unreadable.clear();
-    for (const PageIndex& page : m_index) {
-        if (page.unreadable)
-            m_unreadable << page.page;
+    m_indexState = IndexState::Taken;
+    if (!m_opened) {
+        fallBack(m_refusal.isEmpty() ? SearchIndex::damagedMessage() : m_refusal);
+        return; // ready() follows when the scan is
     }
-    m_building = false;
-    m_ready = true;
+    m_index = std::move(m_opened);
     emit ready();
 }
 
-std::vector<BookSearch::PageMatches> BookSearch::find(const QString& query)
+bool BookSearch::usesIndex()
 {
-    if (!m_ready) {
+    if (m_indexState == IndexState::Unchecked || m_indexState == IndexState::Checking) {
         prepare();
         takeIndex();
     }
-    std::vector<PageMatches> found;
+    return m_index != nullptr;
+}
+
+bool BookSearch::isReady() const
+{
+    if (m_indexState == IndexState::Unchecked || m_indexState == IndexState::Checking)
+        return false;
+    return m_index || m_scan->isReady();
+}
+
+std::vector<BookSearch::Page> BookSearch::find(const QString& query)
+{
+    std::vector<Page> pages;
+    if (usesIndex()) {
+        try {
+            for (SearchIndex::Page& page : m_index->find(SearchQuery(query)))
+                pages.push_back({std::move(page.page), std::move(page.title)});
+            return pages;
+        } catch (const Error& error) {
+            fallBack(error.text());
+        }
+    }
+    for (ScanningSearch::PageMatches& page : m_scan->find(query))
+        pages.push_back({std::move(page.page), std::move(page.title)});
+    return pages;
+}
+
+BookSearch::PageHits BookSearch::hitsOn(const QString& page, const QString& query) const
+{
+    PageHits found;
+    found.text = m_text.shown(m_resources.pageBytes(page)).text;
+    // Hits as the index finds pages, unless the index was refused and the pages are scanned.
+    const bool byIndex =
+        m_index || m_indexState == IndexState::Unchecked || m_indexState == IndexState::Checking;
+    if (byIndex) {
+        const std::vector<SearchQuery::Hit> hits = SearchQuery(query).hitsIn(found.text);
+        for (const SearchQuery::Hit& hit : hits)
+            found.hits.append({hit.start, hit.length});
+        if (!hits.empty())
+            found.best = qsizetype(SearchQuery::best(hits));
+        return found;
+    }
+    // As the scan finds them: the query's letters anywhere, a hit that stands as a word preferred.
     const QString needle = search::normalisedQuery(query);
     if (needle.isEmpty())
         return found;
-    QByteArray narrowNeedle(needle.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < needle.size(); ++i) {
-        const unsigned char b = PageText::narrowByte(needle[i].unicode());
-        if (!b) {
-            narrowNeedle.clear();
-            break;
-        }
-        narrowNeedle[i] = char(b);
+    const QString folded = search::fold(found.text);
+    found.best = -1;
+    for (qsizetype at = folded.indexOf(needle); at >= 0; at = folded.indexOf(needle, at + needle.size())) {
+        const qsizetype end = at + needle.size();
+        const bool whole = (at == 0 || !folded[at - 1].isLetterOrNumber()) &&
+                           (end == folded.size() || !folded[end].isLetterOrNumber());
+        if (whole && found.best < 0)
+            found.best = found.hits.size();
+        found.hits.append({at, needle.size()});
     }
-    for (const PageIndex& page : m_index) {
-        PageMatches matches{page.page, page.text.title, {}, 0};
-        findIn(page.text, needle, narrowNeedle, matches);
-        if (matches.hits.isEmpty())
-            continue;
-        matches.wholeWordHits = std::count_if(matches.hits.cbegin(), matches.hits.cend(),
-                                              [](const Hit& hit) { return hit.wholeWord; });
-        found.push_back(std::move(matches));
-    }
-    // Stable: among equals the book's order stays.
-    std::stable_sort(found.begin(), found.end(), [](const PageMatches& a, const PageMatches& b) {
-        if (a.wholeWordHits != b.wholeWordHits)
-            return a.wholeWordHits > b.wholeWordHits;
-        return a.hits.size() > b.hits.size();
-    });
+    found.best = std::max<qsizetype>(found.best, 0);
     return found;
-}
-
-BookSearch::Context BookSearch::context(const QString& page, qsizetype position, qsizetype length) const
-{
-    constexpr qsizetype before = 40;
-    constexpr qsizetype after = 60;
-    const QString text = m_text.shown(m_resources.pageBytes(page)).text;
-    position = std::clamp<qsizetype>(position, 0, text.size());
-    length = std::clamp<qsizetype>(length, 0, text.size() - position);
-
-    Context context;
-    context.hitText = text.mid(position, length);
-    // Cut at a space where there is one near the edge, so that no word is shown in part.
-    qsizetype from = std::max<qsizetype>(0, position - before);
-    if (from > 0) {
-        const qsizetype space = text.indexOf(u' ', from);
-        if (space >= 0 && space < position)
-            from = space + 1;
-    }
-    qsizetype to = std::min(text.size(), position + length + after);
-    if (to < text.size()) {
-        const qsizetype space = text.lastIndexOf(u' ', to);
-        if (space > position + length)
-            to = space;
-    }
-    const QString head = from > 0 ? QStringLiteral("…") : QString();
-    context.line = head + text.mid(from, to - from) + (to < text.size() ? QStringLiteral("…") : QString());
-    context.hitStart = head.size() + position - from;
-
-    const QStringView shown(text);
-    for (qsizetype at = shown.indexOf(context.hitText, 0, Qt::CaseInsensitive); at >= 0 && at < position;
-         at = shown.indexOf(context.hitText, at + std::max<qsizetype>(1, length), Qt::CaseInsensitive))
-        ++context.sameTextBefore;
-    return context;
 }
 
 } // namespace kvq

@@ -1,22 +1,25 @@
 #pragma once
 
 #include "core/viewer/PageText.h"
+#include "core/viewer/SearchSnippet.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <QThreadPool>
-#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace kvq {
 
 class Resources;
+class ScanningSearch;
+class SearchIndex;
 
-// Searches the text of every page of the book (PageText: what the reader sees, with their name put
-// in), letter case aside and "ё" for "е" (search::fold). The index it searches, every page's folded
-// text, is built on first need, in worker threads, and kept for the run.
+// The book's search, whatever the book carries: its word index (SearchIndex: word forms, phrases,
+// prefixes, ranked pages) when the builder wrote one, else the pages scanned as strings
+// (ScanningSearch), for books from earlier builders and for an index found damaged. Either way the
+// answer is a list of pages, best first, and each page's hits are found in the text it shows.
 class BookSearch : public QObject {
     Q_OBJECT
 public:
@@ -24,70 +27,55 @@ public:
                QObject* parent = nullptr);
     ~BookSearch() override;
 
-    struct Hit {
-        qsizetype position = 0; // in the page's shown text
-        bool wholeWord = false; // neither a letter nor a digit on either side
-    };
-    struct PageMatches {
-        QString page; // the page's name in the book, "P5"
-        QString title;
-        QList<Hit> hits; // in page order
-        qsizetype wholeWordHits = 0;
-    };
+    // Searches the word index, and not every page (waits for the index to be checked).
+    bool usesIndex();
+    // What the reader is told about the search itself: why the index is not used; empty when all is
+    // well, or while the index is being checked.
+    const QString& notice() const { return m_notice; }
 
-    // The book's pages, by their number: entries of the page type named "P" and a number.
-    static QStringList pageNames(const Resources& resources);
-
-    // Starts building the index in the background, if it is not built or being built; ready()
-    // follows when it is done. Cheap to call again.
+    // The index is checked whole before it is used (a damaged one could bring its library down),
+    // and a scan of the pages needs their text gathered first: prepare() starts either in the
+    // background, ready() follows. Cheap to call again.
     void prepare();
     bool isReady() const;
 
-    // The pages that hold the query, best first: most hits that stand as words of their own, then
-    // most hits, then the book's order. Builds the index first when it is not ready (waiting for it
-    // when it is being built). An empty query finds nothing. The length of each hit is the length
-    // of the normalised query (search::normalisedQuery).
-    std::vector<PageMatches> find(const QString& query);
-
-    // Pages whose bytes failed their checksum while the index was built: left out of the search.
-    const QStringList& unreadablePages() const { return m_unreadable; }
-
-    // A line of the page's shown text around a hit, cut at words, with "…" where it is cut.
-    struct Context {
-        QString line;
-        qsizetype hitStart = 0; // in line
-        QString hitText;        // the hit as the page shows it
-        // How many hits before this one in the page show the same letters, letter case aside: the
-        // page's own find goes to this one after as many steps.
-        int sameTextBefore = 0;
+    struct Page {
+        QString page; // the page's name in the book, "P5"
+        QString title;
     };
-    // Raises kvq::Error for a page the book lacks or that fails its checksum.
-    Context context(const QString& page, qsizetype position, qsizetype length) const;
+    // The pages that answer the query, best first. Builds the scan's text first when it is not ready.
+    std::vector<Page> find(const QString& query);
+
+    struct Hit {
+        qsizetype start = 0; // in the page's shown text
+        qsizetype length = 0;
+    };
+    struct PageHits {
+        QString text;       // the page's shown text
+        QList<Hit> hits;    // in page order
+        qsizetype best = 0; // the hit its snippet is taken round
+    };
+    // Where the query stands in the page. Raises kvq::Error for a page the book lacks or that fails
+    // its checksum.
+    PageHits hitsOn(const QString& page, const QString& query) const;
 
 signals:
     void ready();
 
 private:
-    struct PageIndex {
-        QString page;
-        PageText::Folded text;
-        bool unreadable = false;
-    };
-    PageIndex indexPage(const QString& page) const;
-    void indexPages();
+    void fallBack(const QString& why);
     void takeIndex();
 
     const Resources& m_resources;
     PageText m_text;
-    // While the index is built, workers take the pages in turn; each fills its own slot.
-    QThreadPool m_pool;
-    std::vector<PageIndex> m_index;
-    std::atomic<std::size_t> m_nextPage = 0;
-    std::atomic<int> m_workersLeft = 0;
-    std::atomic<bool> m_stopping = false;
-    bool m_building = false;
-    bool m_ready = false;
-    QStringList m_unreadable;
+    std::unique_ptr<SearchIndex> m_index;
+    std::unique_ptr<ScanningSearch> m_scan;
+    QString m_notice;
+    enum class IndexState { None, Unchecked, Checking, Taken } m_indexState = IndexState::None;
+    // Written by the check's worker, read once it has ended.
+    std::unique_ptr<SearchIndex> m_opened;
+    QString m_refusal;
+    QThreadPool m_pool; // last: it waits for the worker before the rest goes
 };
 
 } // namespace kvq

@@ -102,6 +102,7 @@ void BookCommands::openSearch()
             new BookSearch(m_parts.resources, m_parts.reading.readerName(), m_parts.executablePath),
             m_parts.app, &m_parts.mainWindow.pageArea());
         connect(m_searchPanel, &SearchPanel::hitChosen, m_hitFinder, &PageHitFinder::show);
+        connect(m_searchPanel, &SearchPanel::closed, m_hitFinder, &PageHitFinder::clearMarks);
     }
     m_searchPanel->open();
 }

@@ -43,6 +43,14 @@ void PageHitFinder::show(const QString& page, const QString& hitText, int sameTe
     m_triesLeft = Tries;
 }
 
+void PageHitFinder::clearMarks()
+{
+    m_waiting = false;
+    m_retry.stop();
+    ++m_round; // answers still on their way are not taken
+    m_view.page()->findText(QString());
+}
+
 // Loads that overlap end with one signal, and it may come before the asked-for page can be
 // searched: the page is taken as shown once no load is pending and a find meets the hit's letters,
 // asked for again for a while after each load's end. The index found the hit there, so only a page
@@ -96,11 +104,26 @@ void PageHitFinder::found(quint64 round, int matches, int active)
             return;
         }
         m_waiting = false;
+        m_stepped = false;
         // Fewer matches than the index saw: the page changed since, and the first one found stays.
-        m_stepsLeft = m_target <= matches ? matches : 0;
+        m_stepsLeft = m_target <= matches ? matches + 2 : 0;
     }
-    if (active == m_target || active <= 0 || m_stepsLeft-- <= 0)
+    if (active == m_target) {
+        // The engine keeps a match selected when its find ends only once the find has stepped
+        // onto it: a hit met by the first find is stepped off and back onto.
+        if (!m_stepped && m_stepsLeft > 0) {
+            m_stepped = true;
+            --m_stepsLeft;
+            find(false);
+            return;
+        }
+        // There: the find ends, its marks over the other matches go, and the hit stays selected.
+        m_view.page()->findText(QString());
         return;
+    }
+    if (active <= 0 || m_stepsLeft-- <= 0)
+        return;
+    m_stepped = true;
     const int ahead = (m_target - active + matches) % matches;
     find(ahead > matches - ahead);
 }

@@ -12,6 +12,8 @@
 #include "core/state/ReadingState.h"
 #include "core/viewer/NavigationHandler.h"
 #include "core/viewer/PageRules.h"
+#include "core/viewer/PageText.h"
+#include "core/viewer/SearchSnippet.h"
 #include "shell/platform/DesktopServices.h"
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/PageHitFinder.h"
@@ -210,6 +212,8 @@ private slots:
     void viewGoingFirstLeavesAdapterSafe();
     void hitFinderSelectsTheChosenHit_data();
     void hitFinderSelectsTheChosenHit();
+    void hitFinderCountsSpellingsAsTheEnginesFind_data();
+    void hitFinderCountsSpellingsAsTheEnginesFind();
     void reportedAddress_data();
     void reportedAddress();
     void contentType_data();
@@ -221,6 +225,7 @@ private:
     QTemporaryDir m_dir;
     QString m_openedLog;
     QString m_bookPath;
+    QString m_spellingsPage;
     QString m_otherBookPath;
     std::unique_ptr<test::LoopbackWebServer> m_web;
     std::optional<Package> m_package;
@@ -267,6 +272,10 @@ void WebViewAdapterTest::initTestCase()
     // The same word four times, each with letters around it that tell them apart.
     add("P11", page(QStringLiteral("<body><p id=\"p11\">Самовар первый. Второй самовар. И третий САМОВАР."
                                    "</p><p>Четвёртый самовар.</p></body>")));
+    // One word spelt three ways, and two words apart only by the breve of "й".
+    m_spellingsPage = QStringLiteral("<body><p id=\"p12\">ёлочка в лесу, «Ёлочка» на опушке, елочка у дома. "
+                                     "Мои книги и мой стол.</p></body>");
+    add("P12", page(m_spellingsPage));
     add("P7",
         page(QStringLiteral("<body><p id=\"p7\">Седьмая страница</p><a id=\"to1\" href=\"p1\">к началу</a> "
                             "<a id=\"odd\" href=\"стр 5\">странная ссылка</a></body>")));
@@ -721,8 +730,12 @@ void WebViewAdapterTest::hitFinderSelectsTheChosenHit()
     QVERIFY(h.start("P1", m_bookPath, "hello"));
     PageHitFinder finder(h.adapter, h.reading);
     int active = -1;
+    // The find's last answer with matches: the find ended at the hit answers with none.
     connect(h.adapter.page(), &QWebEnginePage::findTextFinished, this,
-            [&active](const QWebEngineFindTextResult& result) { active = result.activeMatch(); });
+            [&active](const QWebEngineFindTextResult& result) {
+                if (result.numberOfMatches() > 0)
+                    active = result.activeMatch();
+            });
     for (const int before : sameTextBefore) {
         active = -1;
         finder.show(QStringLiteral("p11"), QStringLiteral("самовар"), before);
@@ -732,6 +745,52 @@ void WebViewAdapterTest::hitFinderSelectsTheChosenHit()
         QCOMPARE(active, before + 1);
     }
     QCOMPARE(h.reading.bookmarkPage(), QStringLiteral("P11"));
+}
+
+void WebViewAdapterTest::hitFinderCountsSpellingsAsTheEnginesFind_data()
+{
+    // A hit as the search's snippet gives it: its letters and their count before it, taken from the
+    // page's shown text; the page's own find must then stop at that very place.
+    QTest::addColumn<QString>("hitText");
+    QTest::addColumn<int>("match");   // the hit's place among every spelling, from 1
+    QTest::addColumn<int>("matches"); // the spellings the find takes for the same word
+    QTest::newRow("ye after yo and capitals") << QStringLiteral("елочка") << 3 << 3;
+    QTest::newRow("capitals after small letters") << QStringLiteral("Ёлочка") << 2 << 3;
+    QTest::newRow("short i not taken for i") << QStringLiteral("мой") << 1 << 1;
+}
+
+void WebViewAdapterTest::hitFinderCountsSpellingsAsTheEnginesFind()
+{
+    QFETCH(QString, hitText);
+    QFETCH(int, match);
+    QFETCH(int, matches);
+    const QString shown = PageText(QStringLiteral("Мария"), m_bookPath).shown(page(m_spellingsPage)).text;
+    const SearchSnippet snippet = SearchSnippet::around(shown, shown.indexOf(hitText), hitText.size());
+    QCOMPARE(snippet.sameTextBefore, match - 1);
+
+    Host& h = *m_host;
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+    PageHitFinder finder(h.adapter, h.reading);
+    int active = -1;
+    int found = -1;
+    connect(h.adapter.page(), &QWebEnginePage::findTextFinished, this,
+            [&](const QWebEngineFindTextResult& result) {
+                if (result.numberOfMatches() == 0)
+                    return; // the find ended at the hit
+                active = result.activeMatch();
+                found = result.numberOfMatches();
+            });
+    finder.show(QStringLiteral("p12"), snippet.hitText, snippet.sameTextBefore);
+    QTRY_COMPARE_WITH_TIMEOUT(active, match, timeoutMs);
+    QCOMPARE(found, matches);
+    // The find's marks go once the hit is reached; the hit stays selected, and is that very one.
+    const QString selected =
+        QStringLiteral("(() => { const s = getSelection(); if (!s.rangeCount) return -1;"
+                       " const r = document.createRange(); r.setStart(document.body, 0);"
+                       " r.setEnd(s.getRangeAt(0).startContainer, s.getRangeAt(0).startOffset);"
+                       " return r.toString().length; })()");
+    QTRY_COMPARE_WITH_TIMEOUT(h.js(selected).toInt(), int(shown.indexOf(hitText)), timeoutMs);
+    QCOMPARE(h.js(QStringLiteral("getSelection().toString()")).toString(), hitText);
 }
 
 void WebViewAdapterTest::reportedAddress_data()

@@ -366,7 +366,9 @@ void MainWindowTest::searchFindsTheBookAndOpensTheChosenHit()
     auto* query = panel->findChild<QLineEdit*>(QStringLiteral("searchquery"));
     QTRY_VERIFY(query->hasFocus());
 
-    query->setText(QStringLiteral("САМОВАР")); // typing Cyrillic keys is beyond the test's keyboard
+    // Typing Cyrillic keys is beyond the test's keyboard. Two words: a page's snippet goes where they
+    // meet, past the first "чай" of its page.
+    query->setText(QStringLiteral("САМОВАР ЧАЙ"));
     QTest::keyClick(query, Qt::Key_Return);
     auto* list = panel->findChild<QListView*>(QStringLiteral("searchresults"));
     auto* results = qobject_cast<SearchResultsModel*>(list->model());
@@ -379,20 +381,22 @@ void MainWindowTest::searchFindsTheBookAndOpensTheChosenHit()
     // A hit that is not the first of its letters on its page: the page's find must step to it.
     int chosen = -1;
     for (int row = 0; row < results->rowCount() && chosen < 0; ++row) {
-        if (results->row(row).context.sameTextBefore > 0)
+        if (results->row(row).snippet.sameTextBefore > 0)
             chosen = row;
     }
     QVERIFY(chosen >= 0);
     const SearchResultsModel::Row hit = results->row(chosen);
     int activeMatch = -1;
-    const QMetaObject::Connection finds =
-        connect(wb->page(), &QWebEnginePage::findTextFinished, this,
-                [&](const QWebEngineFindTextResult& result) { activeMatch = result.activeMatch(); });
+    const QMetaObject::Connection finds = connect(
+        wb->page(), &QWebEnginePage::findTextFinished, this, [&](const QWebEngineFindTextResult& result) {
+            if (result.numberOfMatches() > 0) // not the answer to the find ended at the hit
+                activeMatch = result.activeMatch();
+        });
     list->setFocus();
     list->setCurrentIndex(results->index(chosen));
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(m_shell->reading().bookmarkPage().toUpper(), hit.page, 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(activeMatch, hit.context.sameTextBefore + 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(activeMatch, hit.snippet.sameTextBefore + 1, 20000);
     disconnect(finds);
 
     QTest::keyClick(query, Qt::Key_Escape);
