@@ -304,6 +304,7 @@ private slots:
     void notesTypedOutliveTheRun();
     void secondStartLeavesOneRun();
     void pageMessagesInALoopDoNotHoldTheBook();
+    void damagedBookSaysWhyAndLeavesNothing();
 
 private:
     QString buildBook(const QString& editionPath, const QString& name);
@@ -760,6 +761,38 @@ void BookEndTest::pageMessagesInALoopDoNotHoldTheBook()
     QCOMPARE(run.exitCode(), 0);
     KVQ_WAIT_FOR(engineHelpersOf(m_alertLoop).isEmpty(), EndTimeoutMs,
                  "the engine's helpers outlived the book");
+    QCOMPARE(workspaces(), QStringList());
+}
+
+// A book whose storage entry is damaged cannot be read at all: it says so once, in Russian, and
+// ends when the reader has read it, with no window left half-built and nothing left on disk.
+void BookEndTest::damagedBookSaysWhyAndLeavesNothing()
+{
+    QByteArray bytes = kvq::test::readFile(m_sample);
+    // The storage comes after the shell program, whose own code knows the compound file's signature.
+    const qsizetype storage = bytes.indexOf(QByteArray::fromHex("d0cf11e0a1b11ae1"),
+                                            QFileInfo(QStringLiteral(KVQ_SHELL_PATH)).size());
+    QVERIFY(storage > 0);
+    bytes[storage + 700] = char(bytes[storage + 700] ^ 0x5a);
+    const QString damaged = m_dir.filePath(QStringLiteral("damaged-") + QFileInfo(m_sample).fileName());
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner));
+    m_books << damaged;
+
+    QProcess run;
+    run.start(damaged, {});
+    QVERIFY(run.waitForStarted());
+    KVQ_WAIT_FOR(!visibleWindows(titlePattern(QStringLiteral("Kavquill Book")), run.processId()).isEmpty(),
+                 StartTimeoutMs, "no message at the start");
+    // Only the message: no main window stands behind it.
+    QVERIFY(!showsWindowOtherThan(run.processId(), QStringLiteral("Kavquill Book")));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    QVERIFY2(run.waitForFinished(EndTimeoutMs), "the book did not end");
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 0);
+    KVQ_WAIT_FOR(engineHelpersOf(damaged).isEmpty(), EndTimeoutMs, "the engine's helpers outlived the book");
     QCOMPARE(workspaces(), QStringList());
 }
 

@@ -169,6 +169,10 @@ bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::Navigatio
         QMetaObject::invokeMethod(this, &WebViewAdapter::backRequested, Qt::QueuedConnection);
         return false;
     }
+    // A frame's content made by the page itself is no place in the book or on the web: it is shown
+    // without asking the book's rules, which would look for a page of that name.
+    if (!isMainFrame && (url.scheme() == u"data" || url.scheme() == u"blob"))
+        return true;
     try {
         if (askHandler(reportedAddress(url), ErrorTiming::AfterEngineCallback))
             return false;

@@ -295,13 +295,14 @@ void WebViewAdapterTest::initTestCase()
                        .arg(otherAddress)));
     // A page that tries every way out of the book on its own, then offers the reader two links.
     const QString ws = QString(web).replace(QStringLiteral("http:"), QStringLiteral("ws:"));
-    add("P12",
+    add("P13",
         page(QStringLiteral(
                  "<head><meta http-equiv=\"refresh\" content=\"0;url=%1/refresh\">"
                  "<link rel=\"prefetch\" href=\"%1/prefetch\"><link rel=\"preconnect\" href=\"%1\">"
                  "</head>"
-                 "<body><p id=\"p12\">Страница с подвохом для <KvqUser></p>"
+                 "<body><p id=\"p13\">Страница с подвохом для <KvqUser></p>"
                  "<img src=\"%1/picture.png\"><iframe src=\"%1/frame\"></iframe>"
+                 "<iframe src=\"data:text/html,<p>made by the page</p>\"></iframe>"
                  "<iframe srcdoc=\"<script>top.location = '%1/top';</script>\"></iframe>"
                  "<form id=\"form\" method=\"post\" action=\"%1/form\"><input name=\"n\" value=\"x\"></form>"
                  "<a id=\"flood\" href=\"#\" onclick=\"for (let i = 0; i < 30; ++i) window.open('%1/flood' + "
@@ -640,7 +641,7 @@ void WebViewAdapterTest::bookPageReachesNothingOutsideWithoutTheReader()
     Host& h = *m_host;
     const qsizetype requestsBefore = m_web->requested.size();
     const int connectionsBefore = m_web->connections;
-    QVERIFY(h.start("P12", m_bookPath, "p12"));
+    QVERIFY(h.start("P13", m_bookPath, "p13"));
     h.markDocument();
 
     // Each way out has been tried: the page's own requests have failed, and the engine has asked
@@ -649,7 +650,7 @@ void WebViewAdapterTest::bookPageReachesNothingOutsideWithoutTheReader()
     for (const QString& asked : {QStringLiteral("/top"), QStringLiteral("/script")})
         QTRY_VERIFY2_WITH_TIMEOUT(h.reported.contains(m_web->base() + asked), qPrintable(asked), timeoutMs);
     QVERIFY(h.sameDocument());
-    QVERIFY(h.shows("p12"));
+    QVERIFY(h.shows("p13"));
 
     // The reader clicks a link that opens thirty windows, then a mail link: two clicks, two openings.
     QVERIFY(h.press("flood", [this] { return !opened().isEmpty(); }));
