@@ -67,10 +67,14 @@ fresh_edition book-e
 grep -qxF "$work/book-e: ready to build" "$work/e.out" || fail "--check does not say the edition is ready"
 printf '<html><body><a href="p1">1</a></body></html>\r\n' > "$work/book-e/p9.html"
 "$builder" --check "$work/book-e" > "$work/e.out" 2> "$work/e.err" || fail "a warning alone fails --check"
-grep -qxF "$work/book-e/p9.html: warning: no link leads here from the start page p1.html" "$work/e.err" ||
+grep -qxF "$work/book-e/p9.html: warning: no link leads here from the start page p1.html [unreached]" "$work/e.err" ||
   { cat "$work/e.err"; fail "the warning is not printed"; }
 if "$builder" --check --strict "$work/book-e" > /dev/null 2> "$work/e.err"; then fail "--strict let a warning pass"; fi
 grep -qxF "1 problem(s) under --strict" "$work/e.err" || fail "--strict does not count the warning"
+grep -qxF "$work/book-e/p9.html: error: no link leads here from the start page p1.html [unreached]" "$work/e.err" ||
+  { cat "$work/e.err"; fail "under --strict the finding is not called an error"; }
+printf '; kavquill-build: accept unreached\r\n' >> "$work/book-e/settings.ini"
+"$builder" --check --strict "$work/book-e" > "$work/e.out" 2>&1 || { cat "$work/e.out"; fail "an accepted finding fails --strict"; }
 [ ! -e "$work/book-e/edition.id" ] || fail "--check wrote edition.id"
 echo "== --init: a starter edition that builds under --strict"
 "$builder" --init "$work/Новая книга" --title "Чайная книжка" > "$work/i.out" || fail "--init failed"

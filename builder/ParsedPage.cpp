@@ -1,0 +1,160 @@
+#include "ParsedPage.h"
+
+#include "core/package/Cp1251.h"
+
+#include <QSet>
+#include <gumbo.h>
+#include <memory>
+
+namespace kvq::builder {
+
+namespace {
+
+// Gumbo reads UTF-8. Windows-1251 keeps ASCII as it is, and no byte above it plays a part in the
+// markup: each such byte stands in as one ASCII letter, so that offsets in the tree are offsets in
+// the page, and values holding one are read from the page itself.
+QByteArray asciiStandIn(QByteArrayView text)
+{
+    QByteArray out = text.toByteArray();
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            c = 'x';
+    }
+    return out;
+}
+
+bool hasHighByte(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+struct GumboOutputDeleter {
+    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+};
+
+class TreeReader {
+public:
+    TreeReader(QByteArrayView page, QList<ParsedPage::Element>& elements,
+               QList<ParsedPage::Comment>& comments)
+        : m_page(page), m_elements(elements), m_comments(comments)
+    {
+    }
+
+    void read(const GumboNode* node)
+    {
+        switch (node->type) {
+        case GUMBO_NODE_DOCUMENT:
+            readChildren(node->v.document.children);
+            break;
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE:
+            readElement(node->v.element);
+            readChildren(node->v.element.children);
+            break;
+        case GUMBO_NODE_COMMENT:
+            m_comments.append({qsizetype(node->v.text.start_pos.offset),
+                               qsizetype(node->v.text.start_pos.offset + node->v.text.original_text.length),
+                               text(node->v.text.text)});
+            break;
+        default:
+            break;
+        }
+    }
+
+private:
+    void readChildren(const GumboVector& children)
+    {
+        for (unsigned i = 0; i < children.length; ++i)
+            read(static_cast<const GumboNode*>(children.data[i]));
+    }
+
+    void readElement(const GumboElement& element)
+    {
+        // Elements the parser implied, and the copies it makes of an open formatting element, have
+        // no text of their own.
+        const qsizetype offset = qsizetype(element.start_pos.offset);
+        if (element.original_tag.length == 0 || m_seen.contains(offset))
+            return;
+        m_seen.insert(offset);
+        ParsedPage::Element out;
+        out.offset = offset;
+        out.tag = element.tag == GUMBO_TAG_UNKNOWN
+                      ? QString::fromLatin1(element.original_tag.data, qsizetype(element.original_tag.length))
+                            .section(u' ', 0, 0)
+                            .mid(1)
+                            .toLower()
+                      : QString::fromLatin1(gumbo_normalized_tagname(element.tag));
+        for (unsigned i = 0; i < element.attributes.length; ++i) {
+            const auto* a = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+            ParsedPage::Attribute attribute;
+            attribute.name = QString::fromLatin1(a->name).toLower();
+            attribute.offset = qsizetype(a->name_start.offset);
+            const qsizetype valueAt = qsizetype(a->value_start.offset);
+            const qsizetype valueLength = qsizetype(a->original_value.length);
+            QByteArrayView raw;
+            if (valueLength > 0 && valueAt >= 0 && valueAt + valueLength <= m_page.size())
+                raw = m_page.sliced(valueAt, valueLength);
+            attribute.doubleQuoted = raw.startsWith('"');
+            if (hasHighByte(raw)) {
+                // The letters of the page, not their stand-ins.
+                if (raw.size() >= 2 && (raw.front() == '"' || raw.front() == '\'') &&
+                    raw.back() == raw.front())
+                    raw = raw.sliced(1, raw.size() - 2);
+                attribute.value = cp1251::decode(raw);
+            } else {
+                attribute.value = text(a->value);
+            }
+            out.attributes.append(attribute);
+        }
+        m_elements.append(out);
+    }
+
+    static QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+    QByteArrayView m_page;
+    QList<ParsedPage::Element>& m_elements;
+    QList<ParsedPage::Comment>& m_comments;
+    QSet<qsizetype> m_seen;
+};
+
+} // namespace
+
+const ParsedPage::Attribute* ParsedPage::Element::attribute(QStringView name) const
+{
+    for (const Attribute& a : attributes) {
+        if (a.name == name)
+            return &a;
+    }
+    return nullptr;
+}
+
+ParsedPage::ParsedPage(QByteArrayView text)
+{
+    const QByteArray standIn = asciiStandIn(text);
+    const std::unique_ptr<GumboOutput, GumboOutputDeleter> output(
+        gumbo_parse_with_options(&kGumboDefaultOptions, standIn.constData(), std::size_t(standIn.size())));
+    if (!output)
+        return;
+    TreeReader(text, m_elements, m_comments).read(output->document);
+    std::sort(m_elements.begin(), m_elements.end(),
+              [](const Element& a, const Element& b) { return a.offset < b.offset; });
+    std::sort(m_comments.begin(), m_comments.end(),
+              [](const Comment& a, const Comment& b) { return a.begin < b.begin; });
+}
+
+bool ParsedPage::inComment(qsizetype offset) const
+{
+    for (const Comment& c : m_comments) {
+        if (offset >= c.begin && offset < c.end)
+            return true;
+        if (c.begin > offset)
+            break;
+    }
+    return false;
+}
+
+} // namespace kvq::builder
