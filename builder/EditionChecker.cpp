@@ -169,6 +169,11 @@ private:
                 add(Severity::Error, m_folder.editionIdFile->fileName(), 1, e.text());
             }
         }
+        for (const QFileInfo& file : m_folder.brokenLinks) {
+            add(Severity::Error, file.fileName(), 0,
+                QStringLiteral("a symbolic link to %1, which does not exist: the book would be without it")
+                    .arg(file.symLinkTarget()));
+        }
         for (const QFileInfo& file : m_folder.strayFiles) {
             add(Severity::Warning, file.fileName(), 0,
                 QStringLiteral("not packed: its name is none of an edition's files (p1.html, im000.jpg, ... "

@@ -305,6 +305,16 @@ void PreviewSession::shellEnded(int exitCode)
         return;
     m_console.out << "the preview was closed (exit " << exitCode
                   << "); it opens again after the next change\n";
+    // Its own last words say why, when it ended on its own: the log stays in the place until the end.
+    if (exitCode != 0 || m_shell->exitStatus() != QProcess::NormalExit) {
+        QFile log(m_place.filePath(QStringLiteral("shell.log")));
+        if (log.open(QIODevice::ReadOnly)) {
+            const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+            m_console.out << "the book's last words (" << log.fileName() << "):\n";
+            for (const QString& line : lines.mid(std::max<qsizetype>(0, lines.size() - 5)))
+                m_console.out << "  " << line << "\n";
+        }
+    }
     m_console.out.flush();
     m_shell->deleteLater();
     m_shell = nullptr;
