@@ -21,7 +21,7 @@ namespace kvq::builder {
 
 namespace {
 
-constexpr int SettleMs = 400;
+constexpr int SettleMs = 120;
 constexpr int CloseWithinMs = 10000;
 constexpr int AskAgainMs = 250;
 
@@ -93,6 +93,18 @@ bool PreviewSession::start()
         m_console.err << "kavquill-build: cannot make a temporary place for the preview\n";
         return false;
     }
+    // The running book connects here to hear of rebuilds; the place is the author's alone.
+    m_channel.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_channel, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = m_channel.nextPendingConnection()) {
+            if (m_peer)
+                m_peer->deleteLater();
+            m_peer = peer;
+        }
+    });
+    if (!m_channel.listen(m_place.filePath(QStringLiteral("preview.sock"))))
+        m_console.err << "kavquill-build: the preview cannot reload pages in place ("
+                      << m_channel.errorString() << "); it reopens the book on every change\n";
     m_console.out << "previewing " << m_options.editionPath
                   << " (stop with Ctrl+C); its book, reader settings "
                   << "and the shell's log are kept in " << m_place.path() << "\n"
@@ -180,10 +192,45 @@ void PreviewSession::rebuild()
     }
     m_editionId = outcome.editionId;
 
+    const QString start = startFingerprint();
+    // Pages and pictures the running book reads again in place, at the place the author reads;
+    // the rest it reads at its start only.
+    if (m_shell && start == m_builtStart && reloadInPlace()) {
+        m_console.out << "rebuilt: reloaded in place (pid " << m_shell->processId() << ")\n";
+        m_console.out.flush();
+        return;
+    }
+    m_builtStart = start;
     const bool reopening = m_shell != nullptr;
     const QString page = reopening ? shownPage() : QString();
     closeBook();
     openBook(page, reopening);
+}
+
+QString PreviewSession::startFingerprint() const
+{
+    const EditionFolder folder = EditionFolder::scan(m_options.editionPath);
+    QList<QFileInfo> files(folder.storageFiles.cbegin(), folder.storageFiles.cend());
+    for (const auto& file : {folder.settings, folder.advertBlock, folder.editionIdFile}) {
+        if (file)
+            files.append(*file);
+    }
+    QString print;
+    for (const QFileInfo& file : files) {
+        print += QStringLiteral("%1 %2 %3\n")
+                     .arg(file.fileName())
+                     .arg(file.size())
+                     .arg(file.lastModified().toMSecsSinceEpoch());
+    }
+    return print;
+}
+
+bool PreviewSession::reloadInPlace()
+{
+    if (!m_peer || m_peer->state() != QLocalSocket::ConnectedState)
+        return false;
+    m_peer->write("reload\n");
+    return m_peer->flush() || m_peer->bytesToWrite() == 0;
 }
 
 // The page the running preview shows, told by its title among the running book's pages.
@@ -249,6 +296,8 @@ void PreviewSession::openBook(const QString& startPage, bool reopening)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_place.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_place.filePath(QStringLiteral("data")));
+    if (m_channel.isListening())
+        environment.insert(QStringLiteral("KVQ_PREVIEW_CHANNEL"), m_channel.fullServerName());
     environment.insert(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"),
                        QStringLiteral("127.0.0.1:%1").arg(m_inspector.port()));
     // On X the preview's windows can be asked to close as a reader closes them.

@@ -5,7 +5,10 @@
 
 #include <QFileSystemWatcher>
 #include <QHash>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -51,6 +54,11 @@ private:
     void openBook(const QString& startPage, bool reopening);
     void closeBook();
     void shellEnded(int exitCode);
+    // What the running book reads only at its start: a change there needs a new run.
+    QString startFingerprint() const;
+    // Tells the running book to read its pages again from the rebuilt file; false when it cannot
+    // be told (no book, or it has not connected yet).
+    bool reloadInPlace();
 
     Options m_options;
     Console& m_console;
@@ -62,6 +70,9 @@ private:
     PageInspector m_inspector;
     QString m_editionId;
     QString m_builtFolder;           // the folder as the last build saw it
+    QString m_builtStart;            // the start-only files as the running book's build saw them
+    QLocalServer m_channel;          // the running book's ear: a socket in the preview's own place
+    QPointer<QLocalSocket> m_peer;   // the running book, once it has connected
     QHash<QString, QString> m_pages; // title of each page of the running book -> its page name
 };
 

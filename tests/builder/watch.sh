@@ -60,6 +60,23 @@ echo "== the author goes to the second page"
 inspector eval 'document.querySelector("a[href=p2]").click(); "clicked"' > /dev/null
 wait_for 30 "the second page shown" title_is "Вторая страница"
 
+echo "== a saved page: read again in place by the running book, at the place being read"
+lines=$(for n in $(seq 1 150); do printf '<p>Строка %s</p>' "$n"; done)
+iconv -f windows-1251 -t utf-8 "$edition/p2.html" | tr -d '\r' | sed "s|</body>|$lines</body>|" |
+  to_cp1251 > "$work/p2.new"
+mv "$work/p2.new" "$edition/p2.html"
+wait_for 30 "the page reloaded in place" log_has "^rebuilt: reloaded in place \(pid $first_pid\)$"
+wait_for 30 "the long page shown" bash -c "[[ \$(python3 '$here/devtools.py' $port eval 'document.body.innerText') == *'Строка 150'* ]]"
+inspector eval 'window.scrollTo(0, 400); "scrolled"' > /dev/null
+iconv -f windows-1251 -t utf-8 "$edition/p2.html" | sed 's/Строка 149/Строка сто сорок девять/' |
+  iconv -f utf-8 -t windows-1251 > "$work/p2.new"
+mv "$work/p2.new" "$edition/p2.html"
+wait_for 30 "the second change shown" bash -c "[[ \$(python3 '$here/devtools.py' $port eval 'document.body.innerText') == *'Строка сто сорок девять'* ]]"
+[ "$(grep -c "^rebuilt: reloaded in place (pid $first_pid)$" "$work/watch.log")" = 2 ] || fail "the second change was not reloaded in place"
+wait_for 10 "the place kept" bash -c "[ \$(python3 '$here/devtools.py' $port eval 'Math.round(window.scrollY)') = 400 ]"
+kill -0 "$first_pid" || fail "a page change restarted the book"
+title_is "Вторая страница" || fail "the reload changed the page shown"
+
 echo "== a broken save: checked, not rebuilt, the preview stays"
 cp "$edition/settings.ini" "$work/settings.good"
 sed 's/^Style=1\r$/Style=abc\r/' "$work/settings.good" > "$edition/settings.ini"

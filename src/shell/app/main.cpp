@@ -6,6 +6,7 @@
 #include "core/platform/ProcessLauncher.h"
 #include "core/platform/ShellFolders.h"
 #include "core/platform/TerminationSignals.h"
+#include "shell/app/PreviewChannel.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/platform/Diagnostics.h"
@@ -78,12 +79,23 @@ RunEnd runBook(int& argc, char** argv)
         shell->mainWindow().close();
     });
 
+    // A book the edition builder's preview started hears when its file is rebuilt; no other run
+    // opens the channel.
+    std::unique_ptr<PreviewChannel> preview;
+    if (const QString channel = qEnvironmentVariable(PreviewChannel::EnvironmentVariable);
+        !channel.isEmpty()) {
+        preview = std::make_unique<PreviewChannel>(channel);
+        QObject::connect(preview.get(), &PreviewChannel::reloadRequested, &mainWindow,
+                         [&shell] { shell->reloadPages(); });
+    }
+
     shell->show();
     // A start that asked to end (an edition without its settings) ends here, after its one show
     // phase; a loop started now would never see a request made before it ran.
     if (!app.terminateRequested())
         end.exitCode = app.exec();
     end.restart = app.restartRequested();
+    preview.reset();
     shell.reset();
     return end;
 }
