@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -22,6 +23,8 @@ namespace kvq::builder {
 namespace {
 
 constexpr int SettleMs = 120;
+// How long the running book has to say where its reader is before a restart.
+constexpr qint64 AnswerWithinMs = 2000;
 constexpr int CloseWithinMs = 10000;
 constexpr int AskAgainMs = 250;
 
@@ -202,9 +205,38 @@ void PreviewSession::rebuild()
     }
     m_builtStart = start;
     const bool reopening = m_shell != nullptr;
-    const QString page = reopening ? shownPage() : QString();
+    QString page;
+    QPoint scroll;
+    if (const auto place = reopening ? askPlace() : std::nullopt) {
+        page = place->first;
+        scroll = place->second;
+    } else if (reopening) {
+        page = shownPage();
+    }
     closeBook();
-    openBook(page, reopening);
+    openBook(page, reopening, scroll);
+}
+
+std::optional<std::pair<QString, QPoint>> PreviewSession::askPlace()
+{
+    if (!m_peer || m_peer->state() != QLocalSocket::ConnectedState)
+        return std::nullopt;
+    m_peer->readAll(); // nothing said before the question is its answer
+    m_peer->write("where\n");
+    m_peer->flush();
+    QByteArray said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains('\n') && clock.elapsed() < AnswerWithinMs) {
+        if (!m_peer->waitForReadyRead(int(AnswerWithinMs - clock.elapsed())))
+            break;
+        said += m_peer->readAll();
+    }
+    static const QRegularExpression answer(QStringLiteral("^at (P[1-9][0-9]*) (-?\\d+) (-?\\d+)$"));
+    const auto m = answer.match(QString::fromUtf8(said.left(said.indexOf('\n'))).trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return std::pair{m.captured(1), QPoint(m.captured(2).toInt(), m.captured(3).toInt())};
 }
 
 QString PreviewSession::startFingerprint() const
@@ -283,7 +315,7 @@ QString PreviewSession::prepareReaderSettings(const QString& startPage)
     return startPage;
 }
 
-void PreviewSession::openBook(const QString& startPage, bool reopening)
+void PreviewSession::openBook(const QString& startPage, bool reopening, QPoint scroll)
 {
     QString page = startPage;
     try {
@@ -298,6 +330,10 @@ void PreviewSession::openBook(const QString& startPage, bool reopening)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_place.filePath(QStringLiteral("data")));
     if (m_channel.isListening())
         environment.insert(QStringLiteral("KVQ_PREVIEW_CHANNEL"), m_channel.fullServerName());
+    environment.remove(QStringLiteral("KVQ_PREVIEW_SCROLL"));
+    if (!scroll.isNull())
+        environment.insert(QStringLiteral("KVQ_PREVIEW_SCROLL"),
+                           QStringLiteral("%1,%2").arg(scroll.x()).arg(scroll.y()));
     environment.insert(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"),
                        QStringLiteral("127.0.0.1:%1").arg(m_inspector.port()));
     // On X the preview's windows can be asked to close as a reader closes them.

@@ -8,10 +8,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
+#include <utility>
 
 namespace kvq::builder {
 
@@ -51,7 +54,7 @@ private:
     void readPageTitles();
     // Returns the page the book will open on.
     QString prepareReaderSettings(const QString& startPage);
-    void openBook(const QString& startPage, bool reopening);
+    void openBook(const QString& startPage, bool reopening, QPoint scroll = {});
     void closeBook();
     void shellEnded(int exitCode);
     // What the running book reads only at its start: a change there needs a new run.
@@ -59,6 +62,8 @@ private:
     // Tells the running book to read its pages again from the rebuilt file; false when it cannot
     // be told (no book, or it has not connected yet).
     bool reloadInPlace();
+    // Where the running book's reader is: the page and its scroll position, as the book says it.
+    std::optional<std::pair<QString, QPoint>> askPlace();
 
     Options m_options;
     Console& m_console;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The preview as an author uses it, with the real shell under X: start a book with --init, preview it,
-# go to its second page, save a broken settings file (the checks say so, the preview stays), then save
-# a change to the page: the book is rebuilt, the old run closes through its close phase, and the new
-# run opens on the second page showing the new text. Ctrl+C ends it all.
+# go to its second page, save changes to the page (the running book reads it again in place, at the
+# place scrolled to), save a broken settings file (the checks say so, the preview stays), then save
+# a change to the settings and the page: the book is rebuilt, the old run closes through its close
+# phase, and the new run opens on the second page at the same place showing the new text. Ctrl+C
+# ends it all.
 #   watch.sh BUILDER SHELL
 set -euo pipefail
 builder=$1 shell=$2
@@ -96,6 +98,7 @@ second_pid=$(sed -n 's/^rebuilt: reopened on P2 (pid \([0-9]*\))$/\1/p' "$work/w
 [ "$second_pid" != "$first_pid" ] || fail "the same run still shows the book"
 ! kill -0 "$first_pid" 2>/dev/null || fail "the old run is still going"
 wait_for 60 "the new page shown" title_is "Страница после правки"
+wait_for 20 "the place kept across the restart" bash -c "[ \$(python3 '$here/devtools.py' $port eval 'Math.round(window.scrollY)') = 400 ]"
 text=$(inspector eval 'document.body.innerText')
 [[ $text == *"книга непременно подставляет"* ]] || fail "the page shows: $text"
 # The old run's close phase removes its working folder; only the new run's stays.

@@ -41,8 +41,14 @@ PreviewChannel::PreviewChannel(const QString& socketPath, QObject* parent) : QOb
         return;
     }
     connect(&m_socket, &QLocalSocket::readyRead, this, &PreviewChannel::readLines);
-    m_socket.connectToServer(socketPath, QIODevice::ReadOnly);
+    m_socket.connectToServer(socketPath, QIODevice::ReadWrite);
     m_open = true;
+}
+
+void PreviewChannel::tellPlace(const QString& pageName, QPoint place)
+{
+    m_socket.write(QStringLiteral("at %1 %2 %3\n").arg(pageName).arg(place.x()).arg(place.y()).toUtf8());
+    m_socket.flush();
 }
 
 void PreviewChannel::readLines()
@@ -58,6 +64,8 @@ void PreviewChannel::readLines()
         m_pending.remove(0, end + 1);
         if (line == "reload")
             emit reloadRequested();
+        else if (line == "where")
+            emit placeRequested();
         else
             qCWarning(logging::start).noquote()
                 << "preview channel: ignored" << QString::fromLatin1(line.left(64));

@@ -6,6 +6,7 @@
 #include "core/platform/ProcessLauncher.h"
 #include "core/platform/ShellFolders.h"
 #include "core/platform/TerminationSignals.h"
+#include "core/state/ReadingState.h"
 #include "shell/app/PreviewChannel.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
@@ -14,6 +15,7 @@
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/StartTiming.h"
+#include "shell/web/WebViewAdapter.h"
 #include "shell/widgets/MessageBox.h"
 #include "shell/windows/MainWindow.h"
 #include "shell/windows/WindowGroup.h"
@@ -87,6 +89,25 @@ RunEnd runBook(int& argc, char** argv)
         preview = std::make_unique<PreviewChannel>(channel);
         QObject::connect(preview.get(), &PreviewChannel::reloadRequested, &mainWindow,
                          [&shell] { shell->reloadPages(); });
+        QObject::connect(preview.get(), &PreviewChannel::placeRequested, &mainWindow, [&shell, &preview] {
+            shell->mainWindow().view().readScroll([&shell, &preview](QPoint place) {
+                if (preview)
+                    preview->tellPlace(shell->reading().bookmarkPage(), place);
+            });
+        });
+        // Reopened after a restart: the first page shown goes to where the author was reading.
+        const QStringList scroll = qEnvironmentVariable(PreviewChannel::ScrollVariable).split(u',');
+        if (scroll.size() == 2 && scroll[1].toInt() + scroll[0].toInt() > 0) {
+            const QPoint place(scroll[0].toInt(), scroll[1].toInt());
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = QObject::connect(&mainWindow.view(), &WebViewAdapter::loadFinished, &mainWindow,
+                                     [&shell, place, once] {
+                                         if (shell->reading().bookmarkPage().isEmpty())
+                                             return;
+                                         QObject::disconnect(*once);
+                                         shell->mainWindow().reloadShownPageAt(place);
+                                     });
+        }
     }
 
     shell->show();

@@ -307,18 +307,21 @@ void MainWindow::openStartPage()
 
 void MainWindow::reloadShownPage()
 {
+    m_view->readScroll([this](QPoint place) { reloadShownPageAt(place); });
+}
+
+void MainWindow::reloadShownPageAt(QPoint place)
+{
     const QString page = m_deps.reading.bookmarkPage();
     if (page.isEmpty())
         return;
-    m_view->readScroll([this, page](QPoint place) {
-        m_view->scrollNextLoadTo(place);
-        try {
-            m_navigation->showPage(page);
-        } catch (const Error& e) {
-            // The page went from the edition: the reader of the preview meets what a link to it meets.
-            m_deps.app.report(e.text());
-        }
-    });
+    m_view->scrollNextLoadTo(place);
+    try {
+        m_navigation->showPage(page);
+    } catch (const Error& e) {
+        // The page went from the edition: the reader of the preview meets what a link to it meets.
+        m_deps.app.report(e.text());
+    }
 }
 
 void MainWindow::openPage(const QString& pageName)
