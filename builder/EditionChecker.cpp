@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <span>
+#include <thread>
+#include <vector>
 
 namespace kvq::builder {
 
@@ -92,6 +94,18 @@ bool jpegIsWhole(QByteArrayView bytes)
     return false;
 }
 
+// The quick look first: a whole JPEG ends with its end marker, perhaps with a little padding after it.
+bool jpegEnds(QFile& file)
+{
+    const qint64 size = file.size();
+    const qint64 tail = std::min<qint64>(size, 64);
+    if (!file.seek(size - tail))
+        return false;
+    const QByteArray last = file.read(tail);
+    file.seek(1024);
+    return last.contains("\xFF\xD9");
+}
+
 // Above this size an attachment costs the reader more than a page's worth: the book grows by it and
 // starts that much later.
 constexpr qint64 LargeAttachmentBytes = qint64(20) << 20;
@@ -110,8 +124,10 @@ public:
         checkFolder();
         inLineOrder([this] { checkSettings(); });
         inLineOrder([this] { checkAdvert(); });
+        const std::vector<PageRead> reads = readPages();
+        std::size_t i = 0;
         for (auto it = m_folder.pages.cbegin(); it != m_folder.pages.cend(); ++it)
-            checkPage(it.key(), it.value());
+            checkPage(it.key(), it.value(), reads[i++]);
         checkPictures();
         checkStorageFiles();
         checkReach();
@@ -340,12 +356,39 @@ private:
             .arg(link.href, name, hint);
     }
 
-    void checkPage(int number, const QFileInfo& page)
+    // What each page holds, read by the parser: the part of the checks that costs, done for several
+    // pages at once. Each page is read on its own; the edition's pictures are only looked up.
+    struct PageRead {
+        EncodingFindings encoding;
+        PageFindings scan;
+    };
+    std::vector<PageRead> readPages() const
+    {
+        const QList<QFileInfo> pages = m_folder.pages.values();
+        std::vector<PageRead> reads(std::size_t(pages.size()));
+        const auto readEvery = [&](std::size_t from, std::size_t step) {
+            for (std::size_t i = from; i < reads.size(); i += step) {
+                const QByteArray bytes = readAll(pages[qsizetype(i)]);
+                reads[i].encoding = inspectEncoding(bytes);
+                reads[i].scan = scanPage(bytes, [this](const QString& name) { return hasPicture(name); });
+            }
+        };
+        const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                            std::max<std::size_t>(reads.size() / 8, 1));
+        std::vector<std::thread> helpers;
+        for (std::size_t w = 1; w < workers; ++w)
+            helpers.emplace_back(readEvery, w, workers);
+        readEvery(0, workers);
+        for (std::thread& helper : helpers)
+            helper.join();
+        return reads;
+    }
+
+    void checkPage(int number, const QFileInfo& page, const PageRead& read)
     {
         const QString file = page.fileName();
-        const QByteArray bytes = readAll(page);
         QList<Problem> found;
-        const EncodingFindings encoding = inspectEncoding(bytes);
+        const EncodingFindings& encoding = read.encoding;
         if (encoding.byteOrderMark)
             found.append({Severity::Warning, file, 1,
                           QStringLiteral("the file begins with UTF-8's byte-order mark: the book shows it as "
@@ -372,7 +415,7 @@ private:
                           QStringLiteral("a NUL byte: the book shows nothing of the page after it"),
                           QStringLiteral("nul")});
 
-        PageFindings scan = scanPage(bytes, [this](const QString& name) { return hasPicture(name); });
+        PageFindings scan = read.scan;
         for (Problem& p : scan.problems) {
             p.file = file;
             found.append(p);
@@ -450,7 +493,8 @@ private:
                     QStringLiteral("not a picture the page engine draws (JPEG, PNG, GIF, WebP, BMP, ICO or "
                                    "SVG): the book shows none for it"),
                     QStringLiteral("not-a-picture"));
-            } else if (format == pagerules::PictureFormat::Jpeg && !jpegIsWhole(head + file.readAll())) {
+            } else if (format == pagerules::PictureFormat::Jpeg && !jpegEnds(file) &&
+                       !jpegIsWhole(head + file.readAll())) {
                 add(Severity::Warning, it.value().fileName(), 0,
                     QStringLiteral("the JPEG is cut short (%1 bytes, no end): the book shows its upper part "
                                    "only, the rest grey")

@@ -135,8 +135,11 @@ const ParsedPage::Attribute* ParsedPage::Element::attribute(QStringView name) co
 ParsedPage::ParsedPage(QByteArrayView text)
 {
     const QByteArray standIn = asciiStandIn(text);
+    // The tree is what counts, not the parser's list of what it forgave: keeping none saves time.
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
     const std::unique_ptr<GumboOutput, GumboOutputDeleter> output(
-        gumbo_parse_with_options(&kGumboDefaultOptions, standIn.constData(), std::size_t(standIn.size())));
+        gumbo_parse_with_options(&options, standIn.constData(), std::size_t(standIn.size())));
     if (!output)
         return;
     TreeReader(text, m_elements, m_comments).read(output->document);
