@@ -3,25 +3,61 @@
 #include "core/package/Cp1251.h"
 
 #include <QSet>
+#include <algorithm>
 #include <gumbo.h>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace kvq::builder {
 
 namespace {
 
-// Gumbo reads UTF-8. Windows-1251 keeps ASCII as it is, and no byte above it plays a part in the
-// markup: each such byte stands in as one ASCII letter, so that offsets in the tree are offsets in
-// the page, and values holding one are read from the page itself.
-QByteArray asciiStandIn(QByteArrayView text)
-{
-    QByteArray out = text.toByteArray();
-    for (char& c : out) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            c = 'x';
+// Gumbo reads UTF-8, and reads text a character at a time. Windows-1251 keeps ASCII as it is, and no
+// byte above it plays a part in the markup: each run of such bytes (a word of Russian text, mostly)
+// stands in as one ASCII letter, which the parser reads as fast as one letter. Offsets in the tree
+// are taken back to the page through the runs, and values holding such bytes are read from the page
+// itself.
+class StandIn {
+public:
+    explicit StandIn(QByteArrayView page)
+    {
+        m_text.reserve(page.size());
+        for (qsizetype at = 0; at < page.size();) {
+            if (static_cast<unsigned char>(page[at]) < 0x80) {
+                m_text.append(page[at++]);
+                continue;
+            }
+            const qsizetype from = at;
+            while (at < page.size() && static_cast<unsigned char>(page[at]) >= 0x80)
+                ++at;
+            m_runs.push_back({m_text.size(), from, at - from});
+            m_text.append('x');
+        }
     }
-    return out;
-}
+
+    const QByteArray& text() const { return m_text; }
+
+    // The page's offset of an offset in the stand-in text.
+    qsizetype pageOffset(qsizetype at) const
+    {
+        const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), at,
+                                            [](qsizetype value, const Run& run) { return value < run.at; });
+        if (after == m_runs.begin())
+            return at;
+        const Run& run = *std::prev(after);
+        return at == run.at ? run.from : run.from + run.length + (at - run.at - 1);
+    }
+
+private:
+    struct Run {
+        qsizetype at;     // where its letter stands in the stand-in text
+        qsizetype from;   // where the run starts in the page
+        qsizetype length; // its bytes in the page
+    };
+    QByteArray m_text;
+    std::vector<Run> m_runs;
+};
 
 bool hasHighByte(QByteArrayView bytes)
 {
@@ -38,9 +74,9 @@ struct GumboOutputDeleter {
 
 class TreeReader {
 public:
-    TreeReader(QByteArrayView page, QList<ParsedPage::Element>& elements,
+    TreeReader(QByteArrayView page, const StandIn& standIn, QList<ParsedPage::Element>& elements,
                QList<ParsedPage::Comment>& comments)
-        : m_page(page), m_elements(elements), m_comments(comments)
+        : m_page(page), m_standIn(standIn), m_elements(elements), m_comments(comments)
     {
     }
 
@@ -56,8 +92,8 @@ public:
             readChildren(node->v.element.children);
             break;
         case GUMBO_NODE_COMMENT:
-            m_comments.append({qsizetype(node->v.text.start_pos.offset),
-                               qsizetype(node->v.text.start_pos.offset + node->v.text.original_text.length),
+            m_comments.append({page(node->v.text.start_pos.offset),
+                               page(node->v.text.start_pos.offset + node->v.text.original_text.length),
                                text(node->v.text.text)});
             break;
         default:
@@ -76,7 +112,7 @@ private:
     {
         // Elements the parser implied, and the copies it makes of an open formatting element, have
         // no text of their own.
-        const qsizetype offset = qsizetype(element.start_pos.offset);
+        const qsizetype offset = page(element.start_pos.offset);
         if (element.original_tag.length == 0 || m_seen.contains(offset))
             return;
         m_seen.insert(offset);
@@ -92,9 +128,12 @@ private:
             const auto* a = static_cast<const GumboAttribute*>(element.attributes.data[i]);
             ParsedPage::Attribute attribute;
             attribute.name = QString::fromLatin1(a->name).toLower();
-            attribute.offset = qsizetype(a->name_start.offset);
-            const qsizetype valueAt = qsizetype(a->value_start.offset);
-            const qsizetype valueLength = qsizetype(a->original_value.length);
+            attribute.offset = page(a->name_start.offset);
+            const qsizetype valueAt = page(a->value_start.offset);
+            const qsizetype valueLength =
+                a->original_value.length
+                    ? page(a->value_start.offset + a->original_value.length - 1) + 1 - valueAt
+                    : 0;
             QByteArrayView raw;
             if (valueLength > 0 && valueAt >= 0 && valueAt + valueLength <= m_page.size())
                 raw = m_page.sliced(valueAt, valueLength);
@@ -114,8 +153,10 @@ private:
     }
 
     static QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+    qsizetype page(std::size_t standInOffset) const { return m_standIn.pageOffset(qsizetype(standInOffset)); }
 
     QByteArrayView m_page;
+    const StandIn& m_standIn;
     QList<ParsedPage::Element>& m_elements;
     QList<ParsedPage::Comment>& m_comments;
     QSet<qsizetype> m_seen;
@@ -134,15 +175,15 @@ const ParsedPage::Attribute* ParsedPage::Element::attribute(QStringView name) co
 
 ParsedPage::ParsedPage(QByteArrayView text)
 {
-    const QByteArray standIn = asciiStandIn(text);
+    const StandIn standIn(text);
     // The tree is what counts, not the parser's list of what it forgave: keeping none saves time.
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
     const std::unique_ptr<GumboOutput, GumboOutputDeleter> output(
-        gumbo_parse_with_options(&options, standIn.constData(), std::size_t(standIn.size())));
+        gumbo_parse_with_options(&options, standIn.text().constData(), std::size_t(standIn.text().size())));
     if (!output)
         return;
-    TreeReader(text, m_elements, m_comments).read(output->document);
+    TreeReader(text, standIn, m_elements, m_comments).read(output->document);
     std::sort(m_elements.begin(), m_elements.end(),
               [](const Element& a, const Element& b) { return a.offset < b.offset; });
     std::sort(m_comments.begin(), m_comments.end(),
