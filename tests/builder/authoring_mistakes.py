@@ -95,8 +95,8 @@ class Book:
                 value = condition()
                 if value:
                     return value
-            except (OSError, SystemExit, ValueError, KeyError):
-                pass  # the book is starting: the inspector does not answer yet
+            except (OSError, SystemExit, ValueError, KeyError, TypeError):
+                pass  # the book is starting, or replacing its page: the inspector has no answer yet
             time.sleep(0.2)
         raise AssertionError(f"waited {limit}s for {what}:\n{self.output()}")
 
