@@ -14,10 +14,15 @@ namespace kvq::builder {
 namespace {
 
 // Gumbo reads UTF-8, and reads text a character at a time. Windows-1251 keeps ASCII as it is, and no
-// byte above it plays a part in the markup: each run of such bytes (a word of Russian text, mostly)
-// stands in as one ASCII letter, which the parser reads as fast as one letter. Offsets in the tree
-// are taken back to the page through the runs, and values holding such bytes are read from the page
-// itself.
+// byte above it plays a part in the markup: each run of such bytes (with the spaces and punctuation
+// between them: Russian text, mostly) stands in as one ASCII letter, which the parser reads as fast as one
+// letter. Offsets in the tree are taken back to the page through the runs, and values holding such bytes are
+// read from the page itself.
+bool isBetweenWords(char c)
+{
+    return c == ' ' || c == ',' || c == '.' || c == '!' || c == '?' || c == ';' || c == ':' || c == '-';
+}
+
 class StandIn {
 public:
     explicit StandIn(QByteArrayView page)
@@ -29,8 +34,18 @@ public:
                 continue;
             }
             const qsizetype from = at;
-            while (at < page.size() && static_cast<unsigned char>(page[at]) >= 0x80)
-                ++at;
+            // The letters, and the spaces and punctuation between letters: a sentence of Russian
+            // text is one run. (Nothing of the markup the checks read is made of these.)
+            for (;;) {
+                while (at < page.size() && static_cast<unsigned char>(page[at]) >= 0x80)
+                    ++at;
+                qsizetype next = at;
+                while (next < page.size() && isBetweenWords(page[next]))
+                    ++next;
+                if (next == at || next == page.size() || static_cast<unsigned char>(page[next]) < 0x80)
+                    break;
+                at = next;
+            }
             m_runs.push_back({m_text.size(), from, at - from});
             m_text.append('x');
         }
