@@ -243,16 +243,21 @@ TEST_P(OfficeAttachmentsTest, TwoPressesOpenTheAttachmentTwiceFromTheReadersCopy
     ASSERT_EQ(desktop().waitForLaunches(QLatin1String(column().mimeType), before + 2), before + 2);
 
     const QByteArray original = editionBytes(column().editionFile);
-    // This test's own two launches; the recorder keeps those of the tests before it too.
-    const auto launches = desktop().launches(QLatin1String(column().mimeType)).mid(before);
-    for (const DesktopHandlers::Launch& launch : launches) {
+    // The recorder keeps the launches of the tests before this one too, in no order: this test's own
+    // are the two handed a file of this test's places.
+    const QString ownCopies = copiesFor.folderFor(edition.id) + u'/';
+    int own = 0;
+    for (const DesktopHandlers::Launch& launch : desktop().launches(QLatin1String(column().mimeType))) {
         ASSERT_EQ(launch.arguments.size(), 1) << launch.arguments.join(u' ').toStdString();
         const QString handed = launch.arguments.first();
-        EXPECT_EQ(launch.content, original);
         // The reader's copy, not the run's file that the close phase deletes.
         EXPECT_NE(handed, edition.*column().path);
-        EXPECT_TRUE(handed.startsWith(copiesFor.folderFor(edition.id) + u'/')) << handed.toStdString();
+        if (!handed.startsWith(ownCopies))
+            continue;
+        ++own;
+        EXPECT_EQ(launch.content, original);
     }
+    EXPECT_EQ(own, 2) << "launches handed this test's reader's copy";
     // The unchanged copy was handed out again rather than copied twice.
     EXPECT_EQ(copies().size(), 1);
 
