@@ -25,6 +25,8 @@ namespace {
 constexpr int SettleMs = 120;
 // How long the running book has to say where its reader is before a restart.
 constexpr qint64 AnswerWithinMs = 2000;
+// How long a book just started has to connect before a change is taken for one that needs a restart.
+constexpr int ConnectWithinMs = 5000;
 constexpr int CloseWithinMs = 10000;
 constexpr int AskAgainMs = 250;
 
@@ -211,7 +213,9 @@ void PreviewSession::rebuild()
         page = place->first;
         scroll = place->second;
     } else if (reopening) {
+        // A book that cannot say (it is still starting) is where it was opened.
         page = shownPage();
+        scroll = m_openedAt;
     }
     closeBook();
     openBook(page, reopening, scroll);
@@ -259,6 +263,11 @@ QString PreviewSession::startFingerprint() const
 
 bool PreviewSession::reloadInPlace()
 {
+    // A book just started may not have connected yet: it does so before its window shows.
+    if (!m_peer && m_channel.waitForNewConnection(ConnectWithinMs)) {
+        while (QLocalSocket* peer = m_channel.nextPendingConnection())
+            m_peer = peer;
+    }
     if (!m_peer || m_peer->state() != QLocalSocket::ConnectedState)
         return false;
     m_peer->write("reload\n");
@@ -317,6 +326,10 @@ QString PreviewSession::prepareReaderSettings(const QString& startPage)
 
 void PreviewSession::openBook(const QString& startPage, bool reopening, QPoint scroll)
 {
+    m_openedAt = scroll;
+    if (m_peer)
+        m_peer->deleteLater(); // the next book connects anew
+    m_peer = nullptr;
     QString page = startPage;
     try {
         page = prepareReaderSettings(startPage);

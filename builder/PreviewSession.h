@@ -78,6 +78,7 @@ private:
     QString m_builtStart;            // the start-only files as the running book's build saw them
     QLocalServer m_channel;          // the running book's ear: a socket in the preview's own place
     QPointer<QLocalSocket> m_peer;   // the running book, once it has connected
+    QPoint m_openedAt;               // the scroll position the running book was opened at
     QHash<QString, QString> m_pages; // title of each page of the running book -> its page name
 };
 
