@@ -87,7 +87,16 @@ qint64 writeEdition(const QString& folder)
             x = x * 1664525u + 1013904223u;
             picture[b] = char(x >> 24);
         }
-        picture[0] = char(0xFF), picture[1] = char(0xD8), picture[2] = char(0xFF);
+        // A whole JPEG as the checks read one: its start, comment segments of the random bytes
+        // (each at most 65535 bytes long), its end.
+        picture[0] = char(0xFF), picture[1] = char(0xD8);
+        for (qsizetype at = 2; at < picture.size() - 2;) {
+            const qsizetype length = std::min<qsizetype>(65535, picture.size() - 2 - at - 2);
+            picture[at] = char(0xFF), picture[at + 1] = char(0xFE);
+            picture[at + 2] = char(length >> 8), picture[at + 3] = char(length & 0xFF);
+            at += 2 + length;
+        }
+        picture[picture.size() - 2] = char(0xFF), picture[picture.size() - 1] = char(0xD9);
         put(QStringLiteral("im%1.jpg").arg(i, 3, 10, QLatin1Char('0')), picture);
     }
     return total;

@@ -110,6 +110,10 @@ qint64 BookBuilder::packedSize() const
         total += page.size();
     for (const QFileInfo& picture : m_folder.pictures)
         total += picture.size();
+    // The storage's files are counted twice: once as they are written into the book, once as their
+    // checksum is read back.
+    for (const QFileInfo& file : m_folder.storageFiles)
+        total += 2 * file.size();
     return total;
 }
 
@@ -133,12 +137,16 @@ void BookBuilder::writeEntries(PackageStream& package, PackProgress* progress) c
     if (m_folder.advertBlock)
         package.addFile(data, edition::AdvertEntry, LANG_NEUTRAL, m_folder.advertBlock->filePath());
 
-    QList<QPair<QString, QByteArray>> streams;
+    // The storage is written straight into the book: an attachment of any size passes through one
+    // read buffer, never whole through memory, and is written once.
+    QList<QPair<QString, QString>> streams;
     for (const QString& name : edition::StorageStreams) {
         if (m_folder.storageFiles.contains(name))
-            streams.append({name, readFile(m_folder.storageFiles.value(name).filePath())});
+            streams.append({name, m_folder.storageFiles.value(name).filePath()});
     }
-    package.add(data, edition::StorageEntry, LANG_NEUTRAL, writeCompoundStorage(streams));
+    package.addWritten(
+        data, edition::StorageEntry, LANG_NEUTRAL,
+        [&](QIODevice& device, qint64 origin) { writeCompoundStorage(streams, device, origin, count); }, count);
 
     if (needsPlayer() && !cancelled()) {
         if (m_playerFolder.isEmpty())
@@ -213,7 +221,7 @@ QByteArray BookBuilder::buildPackage() const
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
+    buffer.open(QIODevice::ReadWrite); // the storage's checksum is read back
     PackageStream package(buffer);
     writeEntries(package);
     package.finish(m_editionId);

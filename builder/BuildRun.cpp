@@ -54,8 +54,9 @@ int printFindings(const QString& editionPath, const QList<Problem>& problems, bo
 {
     int blocking = 0;
     for (const Problem& p : problems) {
-        blocking += p.severity == Problem::Severity::Error || strict ? 1 : 0;
-        console.err << editionPath << '/' << p.toString() << "\n";
+        const bool blocks = p.severity == Problem::Severity::Error || strict;
+        blocking += blocks ? 1 : 0;
+        console.err << editionPath << '/' << p.toString(blocks) << "\n";
     }
     console.err.flush();
     return blocking;

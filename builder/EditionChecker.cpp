@@ -8,6 +8,7 @@
 #include "core/platform/JpegDecoder.h"
 #include "core/platform/Mp3Probe.h"
 #include "core/settings/ProfileReader.h"
+#include "core/viewer/PageRules.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -15,6 +16,8 @@
 #include <QUrl>
 #include <algorithm>
 #include <span>
+#include <thread>
+#include <vector>
 
 namespace kvq::builder {
 
@@ -56,10 +59,60 @@ bool desktopOpens(const QString& address)
     return url.isValid() && !url.scheme().isEmpty();
 }
 
-bool isShownPicture(QByteArrayView bytes)
+// Whether a JPEG file holds its end: its segments, then the coded picture up to the end marker. A file
+// cut short shows only its upper part, the rest grey.
+bool jpegIsWhole(QByteArrayView bytes)
 {
-    return bytes.startsWith("\xFF\xD8\xFF") || bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a") ||
-           bytes.startsWith("\x89PNG\r\n\x1A\n");
+    const auto byte = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    qsizetype at = 2;
+    // The segments before the picture's data, each with its length.
+    while (at + 2 <= bytes.size()) {
+        if (byte(at) != 0xFF)
+            return false;
+        const unsigned char marker = byte(at + 1);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9)
+            return true;
+        if (at + 4 > bytes.size())
+            return false;
+        const qsizetype length = (qsizetype(byte(at + 2)) << 8) | byte(at + 3);
+        at += 2 + length;
+        if (marker != 0xDA)
+            continue;
+        // Coded data: a 0xFF in it is followed by 0x00 or a restart marker; anything else is the next
+        // segment (progressive pictures have several scans) or the end.
+        while (at + 1 < bytes.size()) {
+            if (byte(at) == 0xFF && byte(at + 1) != 0x00 && !(byte(at + 1) >= 0xD0 && byte(at + 1) <= 0xD7) &&
+                byte(at + 1) != 0xFF)
+                break;
+            ++at;
+        }
+    }
+    return false;
+}
+
+// The quick look first: a whole JPEG ends with its end marker, perhaps with a little padding after it.
+bool jpegEnds(QFile& file)
+{
+    const qint64 size = file.size();
+    const qint64 tail = std::min<qint64>(size, 64);
+    if (!file.seek(size - tail))
+        return false;
+    const QByteArray last = file.read(tail);
+    file.seek(1024);
+    return last.contains("\xFF\xD9");
+}
+
+// Above this size an attachment costs the reader more than a page's worth: the book grows by it and
+// starts that much later.
+constexpr qint64 LargeAttachmentBytes = qint64(20) << 20;
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1 << 20), 'f', 1) + QStringLiteral(" MB");
 }
 
 class Checks {
@@ -71,8 +124,10 @@ public:
         checkFolder();
         inLineOrder([this] { checkSettings(); });
         inLineOrder([this] { checkAdvert(); });
+        const std::vector<PageRead> reads = readPages();
+        std::size_t i = 0;
         for (auto it = m_folder.pages.cbegin(); it != m_folder.pages.cend(); ++it)
-            checkPage(it.key(), it.value());
+            checkPage(it.key(), it.value(), reads[i++]);
         checkPictures();
         checkStorageFiles();
         checkReach();
@@ -88,9 +143,14 @@ private:
                          [](const Problem& a, const Problem& b) { return a.line < b.line; });
     }
 
-    void add(Severity severity, const QString& file, int line, const QString& text)
+    void add(Severity severity, const QString& file, int line, const QString& text, const QString& code = {})
     {
-        m_out.append({severity, file, line, text});
+        // The settings file's "; kavquill-build: accept CODE" lines hold for every file; a page's own
+        // comments for that page, whose findings are judged there.
+        if (!code.isEmpty() &&
+            (m_acceptedEverywhere.contains(code) || m_acceptedIn.value(file).contains(code)))
+            return;
+        m_out.append({severity, file, line, text, code});
     }
     QString settingsName() const
     {
@@ -124,6 +184,11 @@ private:
             } catch (const Error& e) {
                 add(Severity::Error, m_folder.editionIdFile->fileName(), 1, e.text());
             }
+        }
+        for (const QFileInfo& file : m_folder.brokenLinks) {
+            add(Severity::Error, file.fileName(), 0,
+                QStringLiteral("a symbolic link to %1, which does not exist: the book would be without it")
+                    .arg(file.symLinkTarget()));
         }
         for (const QFileInfo& file : m_folder.strayFiles) {
             add(Severity::Warning, file.fileName(), 0,
@@ -173,6 +238,12 @@ private:
         const QByteArray bytes = readAll(*m_folder.settings);
         checkIniEncoding(file, bytes);
         m_settings = ProfileReader::fromBytes(bytes);
+        static const QRegularExpression directive(
+            QStringLiteral("^\\s*;\\s*kavquill-build:\\s*accept\\s+([^\\r\\n]*)"),
+            QRegularExpression::MultilineOption);
+        for (auto it = directive.globalMatch(QString::fromLatin1(bytes)); it.hasNext();)
+            m_acceptedEverywhere += it.next().captured(1).split(QRegularExpression(QStringLiteral("[\\s,]+")),
+                                                                Qt::SkipEmptyParts);
 
         for (const QString& key : EditionChecker::IntegerKeys) {
             try {
@@ -285,24 +356,66 @@ private:
             .arg(link.href, name, hint);
     }
 
-    void checkPage(int number, const QFileInfo& page)
+    // What each page holds, read by the parser: the part of the checks that costs, done for several
+    // pages at once. Each page is read on its own; the edition's pictures are only looked up.
+    struct PageRead {
+        EncodingFindings encoding;
+        PageFindings scan;
+    };
+    std::vector<PageRead> readPages() const
+    {
+        const QList<QFileInfo> pages = m_folder.pages.values();
+        std::vector<PageRead> reads(std::size_t(pages.size()));
+        const auto readEvery = [&](std::size_t from, std::size_t step) {
+            for (std::size_t i = from; i < reads.size(); i += step) {
+                const QByteArray bytes = readAll(pages[qsizetype(i)]);
+                reads[i].encoding = inspectEncoding(bytes);
+                reads[i].scan = scanPage(bytes, [this](const QString& name) { return hasPicture(name); });
+            }
+        };
+        const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
+                                                            std::max<std::size_t>(reads.size() / 8, 1));
+        std::vector<std::thread> helpers;
+        for (std::size_t w = 1; w < workers; ++w)
+            helpers.emplace_back(readEvery, w, workers);
+        readEvery(0, workers);
+        for (std::thread& helper : helpers)
+            helper.join();
+        return reads;
+    }
+
+    void checkPage(int number, const QFileInfo& page, const PageRead& read)
     {
         const QString file = page.fileName();
-        const QByteArray bytes = readAll(page);
         QList<Problem> found;
-        const EncodingFindings encoding = inspectEncoding(bytes);
+        const EncodingFindings& encoding = read.encoding;
+        if (encoding.byteOrderMark)
+            found.append({Severity::Warning, file, 1,
+                          QStringLiteral("the file begins with UTF-8's byte-order mark: the book shows it as "
+                                         "\"п»ї\" at the top of the page (save the page as Windows-1251 "
+                                         "without it)"),
+                          QStringLiteral("byte-order-mark")});
         if (encoding.utf8Line)
             found.append({Severity::Warning, file, encoding.utf8Line,
                           QStringLiteral("the text is UTF-8, not Windows-1251: the book shows its letters "
-                                         "garbled (convert it with: iconv -f utf-8 -t windows-1251)")});
+                                         "garbled (convert it with: iconv -f utf-8 -t windows-1251)"),
+                          QStringLiteral("utf8")});
+        if (encoding.utf8RunLine)
+            found.append({Severity::Warning, file, encoding.utf8RunLine,
+                          QStringLiteral("UTF-8 text in a Windows-1251 page: the reader sees \"%1\" there "
+                                         "(the line was pasted from elsewhere; retype it or convert it)")
+                              .arg(encoding.utf8RunShown),
+                          QStringLiteral("utf8-line")});
         if (encoding.undefinedLine)
             found.append({Severity::Warning, file, encoding.undefinedLine,
-                          QStringLiteral("byte 0x98 is not a Windows-1251 character")});
+                          QStringLiteral("byte 0x98 is not a Windows-1251 character"),
+                          QStringLiteral("byte-0x98")});
         if (encoding.nulLine)
             found.append({Severity::Warning, file, encoding.nulLine,
-                          QStringLiteral("a NUL byte: the book shows nothing of the page after it")});
+                          QStringLiteral("a NUL byte: the book shows nothing of the page after it"),
+                          QStringLiteral("nul")});
 
-        PageFindings scan = scanPage(bytes, [this](const QString& name) { return hasPicture(name); });
+        PageFindings scan = read.scan;
         for (Problem& p : scan.problems) {
             p.file = file;
             found.append(p);
@@ -310,10 +423,29 @@ private:
         for (const PageFindings::Link& link : scan.links) {
             if (link.target.kind != LinkTarget::Kind::Page)
                 continue;
-            if (const int target = pageNamed(link.target.pageName))
+            const int target = pageNamed(link.target.pageName);
+            if (target)
                 m_links[number].insert(target);
-            else
-                found.append({Severity::Warning, file, link.line, linkProblem(link)});
+            switch (link.source) {
+            case PageFindings::Link::Source::Anchor:
+                if (!target)
+                    found.append({Severity::Warning, file, link.line, linkProblem(link), linkCode(link)});
+                break;
+            case PageFindings::Link::Source::Frame:
+                found.append({Severity::Warning, file, link.line, frameProblem(link, target),
+                              QStringLiteral("frame")});
+                break;
+            case PageFindings::Link::Source::Refresh:
+                if (!target)
+                    found.append({Severity::Warning, file, link.line,
+                                  QStringLiteral("<meta http-equiv=\"refresh\">: after %1 s the book goes to "
+                                                 "\"%2\", a page the edition does not have (the reader gets "
+                                                 "\"Resource %3 not found\")")
+                                      .arg(link.delaySeconds)
+                                      .arg(link.href, link.target.pageName),
+                                  QStringLiteral("dead-link")});
+                break;
+            }
         }
         for (const PageFindings::PictureAddress& address : scan.pictures) {
             if (address.showsPicture)
@@ -321,17 +453,54 @@ private:
         }
         std::stable_sort(found.begin(), found.end(),
                          [](const Problem& a, const Problem& b) { return a.line < b.line; });
-        m_out.append(found);
+        for (const Problem& p : found) {
+            if (!scan.accepted.contains(p.code) && !m_acceptedEverywhere.contains(p.code))
+                m_out.append(p);
+        }
+        m_acceptedIn[file] = scan.accepted;
+    }
+
+    QString linkCode(const PageFindings::Link& link) const
+    {
+        if (link.madePictureAddress)
+            return QStringLiteral("link-made-picture");
+        return hasPicture(link.target.pageName) ? QStringLiteral("picture-link")
+                                                : QStringLiteral("dead-link");
+    }
+
+    QString frameProblem(const PageFindings::Link& link, int target) const
+    {
+        const QString shown = QStringLiteral("<%1 src=\"%2\">").arg(link.tag, link.href);
+        if (!target)
+            return QStringLiteral("%1: the book shows no page in a frame, it opens the frame's page in place "
+                                  "of this one, and \"%2\" is a page the edition does not have (the reader "
+                                  "gets \"Resource %2 not found\" on opening this page)")
+                .arg(shown, link.target.pageName);
+        return QStringLiteral("%1: the book shows no page in a frame: on opening this page the reader gets "
+                              "p%2 in its place")
+            .arg(shown)
+            .arg(target);
     }
 
     void checkPictures()
     {
         for (auto it = m_folder.pictures.cbegin(); it != m_folder.pictures.cend(); ++it) {
             QFile file(it.value().filePath());
-            const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(8) : QByteArray();
-            if (!isShownPicture(head))
+            const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(1024) : QByteArray();
+            const pagerules::PictureFormat format = pagerules::pictureFormat(head);
+            if (format == pagerules::PictureFormat::None) {
                 add(Severity::Warning, it.value().fileName(), 0,
-                    QStringLiteral("not a JPEG, GIF or PNG picture: the book shows none for it"));
+                    QStringLiteral("not a picture the page engine draws (JPEG, PNG, GIF, WebP, BMP, ICO or "
+                                   "SVG): the book shows none for it"),
+                    QStringLiteral("not-a-picture"));
+            } else if (format == pagerules::PictureFormat::Jpeg && !jpegEnds(file) &&
+                       !jpegIsWhole(head + file.readAll())) {
+                add(Severity::Warning, it.value().fileName(), 0,
+                    QStringLiteral("the JPEG is cut short (%1 bytes, no end): the book shows its upper part "
+                                   "only, the rest grey")
+                        .arg(file.size()),
+                    QStringLiteral("picture-cut-short"));
+            }
         }
     }
 
@@ -354,9 +523,20 @@ private:
                 platform::mp3LengthMs(audio.filePath());
             } catch (const Error&) {
                 // The probe's reason is worded for readers; authors get it in the builder's words.
-                add(Severity::Warning, audio.fileName(), 0,
-                    QStringLiteral("the greeting cannot play it: it holds no MP3 audio the book can read"));
+                add(Severity::Error, audio.fileName(), 0,
+                    QStringLiteral("the greeting cannot play it: it holds no MP3 audio the book can read "
+                                   "(the reader gets a message instead of the greeting)"));
             }
+        }
+        for (const QString& stream : edition::StorageStreams) {
+            const QFileInfo attachment = present(stream);
+            if (attachment.exists() && attachment.size() > LargeAttachmentBytes)
+                add(Severity::Warning, attachment.fileName(), 0,
+                    QStringLiteral("%1: every copy of the book grows by as much, and the book writes it out "
+                                   "into its working folder at every start (above %2, an attachment is "
+                                   "worth sending apart from the book)")
+                        .arg(megabytes(attachment.size()), megabytes(LargeAttachmentBytes)),
+                    QStringLiteral("large-attachment"));
         }
         if (const QFileInfo video = present(edition::VideoStream);
             media && kind == u"Video" && video.exists()) {
@@ -390,20 +570,24 @@ private:
                 shown.unite(m_shows.value(it.key()));
             else
                 add(Severity::Warning, it.value().fileName(), 0,
-                    QStringLiteral("no link leads here from the start page %1").arg(edition::FirstPageFile));
+                    QStringLiteral("no link leads here from the start page %1").arg(edition::FirstPageFile),
+                    QStringLiteral("unreached"));
         }
         for (auto it = m_folder.pictures.cbegin(); it != m_folder.pictures.cend(); ++it) {
             if (!shown.contains(it.key()))
                 add(Severity::Warning, it.value().fileName(), 0,
-                    QStringLiteral("no page reached from the start page shows it"));
+                    QStringLiteral("no page reached from the start page shows it"),
+                    QStringLiteral("unshown"));
         }
     }
 
     const EditionFolder& m_folder;
     QList<Problem>& m_out;
     ProfileReader m_settings;
-    QHash<int, QSet<int>> m_links;     // page -> pages its links lead to
-    QHash<int, QSet<QString>> m_shows; // page -> pictures it shows, as folder keys
+    QHash<int, QSet<int>> m_links;            // page -> pages its links lead to
+    QHash<int, QSet<QString>> m_shows;        // page -> pictures it shows, as folder keys
+    QStringList m_acceptedEverywhere;         // from the settings file
+    QHash<QString, QStringList> m_acceptedIn; // page file -> codes its comments accept
 };
 
 } // namespace

@@ -32,18 +32,25 @@ EditionFolder EditionFolder::scan(const QString& path)
     folder.path = path;
     static const QRegularExpression pagePattern(QStringLiteral("^p([1-9][0-9]*)\\.html?$"),
                                                 QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression picturePattern(QStringLiteral("^(") + numberedPicturePattern() + u'|' +
-                                                       namedPicturePattern() +
-                                                       QStringLiteral(")\\.(jpe?g|gif|png)$"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-
-    static const QRegularExpression editionLike(
-        QStringLiteral("\\.(html?|jpe?g|gif|png|ini|id|mp3|swf|doc|xls)$"),
+    static const QRegularExpression picturePattern(
+        QStringLiteral("^(") + numberedPicturePattern() + u'|' + namedPicturePattern() +
+            QStringLiteral(")\\.(jpe?g|gif|png|webp|bmp|ico|svg)$"),
         QRegularExpression::CaseInsensitiveOption);
 
-    const QFileInfoList files = QDir(path).entryInfoList(QDir::Files, QDir::Name);
+    static const QRegularExpression editionLike(
+        QStringLiteral("\\.(html?|jpe?g|gif|png|webp|bmp|ico|svg|ini|id|mp3|swf|doc|xls)$"),
+        QRegularExpression::CaseInsensitiveOption);
+
+    // Broken symbolic links are "system" entries to QDir.
+    const QFileInfoList files = QDir(path).entryInfoList(QDir::Files | QDir::System, QDir::Name);
     for (const QFileInfo& file : files) {
         const QString name = file.fileName();
+        if (file.isSymLink() && !file.exists()) {
+            folder.brokenLinks.append(file);
+            continue;
+        }
+        if (!file.isFile())
+            continue;
         const QString lower = name.toLower();
         bool packed = false;
         // The first file for a part takes it, in the folder's name order.

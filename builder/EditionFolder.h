@@ -20,6 +20,8 @@ struct EditionFolder {
     // Files that look like parts of an edition but are not packed: misnamed ("p01.html", "im1.jpg")
     // or a second file for a part already taken ("p1.htm" beside "p1.html").
     QList<QFileInfo> strayFiles;
+    // Symbolic links to nothing: the author meant a file there, and the book gets none.
+    QList<QFileInfo> brokenLinks;
 
     static EditionFolder scan(const QString& path);
 };

@@ -23,7 +23,12 @@ LinkTarget followAddress(const QString& address)
     return {LinkTarget::Kind::Page, decision.pageName};
 }
 
-LinkTarget followPageLink(const QString& href)
+QUrl documentBase(const QString& baseHref)
+{
+    return pagerules::documentAddress().resolved(QUrl(baseHref.trimmed()));
+}
+
+LinkTarget followPageLink(const QString& href, const QUrl& base)
 {
     // The engine drops blanks at both ends of an address and tabs and line ends inside it.
     QString text = href.trimmed();
@@ -42,7 +47,7 @@ LinkTarget followPageLink(const QString& href)
 
     // Resolved against the one document, as the engine resolves it, and reported as the view
     // reports it; the document itself (with an anchor or none) is the page that stays.
-    const QUrl resolved = pagerules::documentAddress().resolved(QUrl(text));
+    const QUrl resolved = (base.isEmpty() ? pagerules::documentAddress() : base).resolved(QUrl(text));
     if (pagerules::isDocumentAddress(resolved) && resolved.path(QUrl::FullyDecoded) == u"/" &&
         !resolved.hasQuery())
         return {LinkTarget::Kind::Stays, {}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace kvq::builder {
 
@@ -19,8 +20,11 @@ struct LinkTarget {
     QString pageName;
 };
 
-// A link's href as written in a page.
-LinkTarget followPageLink(const QString& href);
+// A link's href as written in a page, resolved against the page's document, or against the address
+// a <base href> of the page gives (documentBase() + its href).
+LinkTarget followPageLink(const QString& href, const QUrl& base = QUrl());
+// The address a page's relative links are resolved against when it has <base href="...">.
+QUrl documentBase(const QString& baseHref);
 
 // An address handed to the view as it is, as the web button hands it the settings' link.
 LinkTarget followAddress(const QString& address);

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -21,7 +22,11 @@ namespace kvq::builder {
 
 namespace {
 
-constexpr int SettleMs = 400;
+constexpr int SettleMs = 120;
+// How long the running book has to say where its reader is before a restart.
+constexpr qint64 AnswerWithinMs = 2000;
+// How long a book just started has to connect before a change is taken for one that needs a restart.
+constexpr int ConnectWithinMs = 5000;
 constexpr int CloseWithinMs = 10000;
 constexpr int AskAgainMs = 250;
 
@@ -93,6 +98,18 @@ bool PreviewSession::start()
         m_console.err << "kavquill-build: cannot make a temporary place for the preview\n";
         return false;
     }
+    // The running book connects here to hear of rebuilds; the place is the author's alone.
+    m_channel.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&m_channel, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* peer = m_channel.nextPendingConnection()) {
+            if (m_peer)
+                m_peer->deleteLater();
+            m_peer = peer;
+        }
+    });
+    if (!m_channel.listen(m_place.filePath(QStringLiteral("preview.sock"))))
+        m_console.err << "kavquill-build: the preview cannot reload pages in place ("
+                      << m_channel.errorString() << "); it reopens the book on every change\n";
     m_console.out << "previewing " << m_options.editionPath
                   << " (stop with Ctrl+C); its book, reader settings "
                   << "and the shell's log are kept in " << m_place.path() << "\n"
@@ -180,10 +197,81 @@ void PreviewSession::rebuild()
     }
     m_editionId = outcome.editionId;
 
+    const QString start = startFingerprint();
+    // Pages and pictures the running book reads again in place, at the place the author reads;
+    // the rest it reads at its start only.
+    if (m_shell && start == m_builtStart && reloadInPlace()) {
+        m_console.out << "rebuilt: reloaded in place (pid " << m_shell->processId() << ")\n";
+        m_console.out.flush();
+        return;
+    }
+    m_builtStart = start;
     const bool reopening = m_shell != nullptr;
-    const QString page = reopening ? shownPage() : QString();
+    QString page;
+    QPoint scroll;
+    if (const auto place = reopening ? askPlace() : std::nullopt) {
+        page = place->first;
+        scroll = place->second;
+    } else if (reopening) {
+        // A book that cannot say (it is still starting) is where it was opened.
+        page = shownPage();
+        scroll = m_openedAt;
+    }
     closeBook();
-    openBook(page, reopening);
+    openBook(page, reopening, scroll);
+}
+
+std::optional<std::pair<QString, QPoint>> PreviewSession::askPlace()
+{
+    if (!m_peer || m_peer->state() != QLocalSocket::ConnectedState)
+        return std::nullopt;
+    m_peer->readAll(); // nothing said before the question is its answer
+    m_peer->write("where\n");
+    m_peer->flush();
+    QByteArray said;
+    QElapsedTimer clock;
+    clock.start();
+    while (!said.contains('\n') && clock.elapsed() < AnswerWithinMs) {
+        if (!m_peer->waitForReadyRead(int(AnswerWithinMs - clock.elapsed())))
+            break;
+        said += m_peer->readAll();
+    }
+    static const QRegularExpression answer(QStringLiteral("^at (P[1-9][0-9]*) (-?\\d+) (-?\\d+)$"));
+    const auto m = answer.match(QString::fromUtf8(said.left(said.indexOf('\n'))).trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return std::pair{m.captured(1), QPoint(m.captured(2).toInt(), m.captured(3).toInt())};
+}
+
+QString PreviewSession::startFingerprint() const
+{
+    const EditionFolder folder = EditionFolder::scan(m_options.editionPath);
+    QList<QFileInfo> files(folder.storageFiles.cbegin(), folder.storageFiles.cend());
+    for (const auto& file : {folder.settings, folder.advertBlock, folder.editionIdFile}) {
+        if (file)
+            files.append(*file);
+    }
+    QString print;
+    for (const QFileInfo& file : files) {
+        print += QStringLiteral("%1 %2 %3\n")
+                     .arg(file.fileName())
+                     .arg(file.size())
+                     .arg(file.lastModified().toMSecsSinceEpoch());
+    }
+    return print;
+}
+
+bool PreviewSession::reloadInPlace()
+{
+    // A book just started may not have connected yet: it does so before its window shows.
+    if (!m_peer && m_channel.waitForNewConnection(ConnectWithinMs)) {
+        while (QLocalSocket* peer = m_channel.nextPendingConnection())
+            m_peer = peer;
+    }
+    if (!m_peer || m_peer->state() != QLocalSocket::ConnectedState)
+        return false;
+    m_peer->write("reload\n");
+    return m_peer->flush() || m_peer->bytesToWrite() == 0;
 }
 
 // The page the running preview shows, told by its title among the running book's pages.
@@ -236,8 +324,12 @@ QString PreviewSession::prepareReaderSettings(const QString& startPage)
     return startPage;
 }
 
-void PreviewSession::openBook(const QString& startPage, bool reopening)
+void PreviewSession::openBook(const QString& startPage, bool reopening, QPoint scroll)
 {
+    m_openedAt = scroll;
+    if (m_peer)
+        m_peer->deleteLater(); // the next book connects anew
+    m_peer = nullptr;
     QString page = startPage;
     try {
         page = prepareReaderSettings(startPage);
@@ -249,6 +341,12 @@ void PreviewSession::openBook(const QString& startPage, bool reopening)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_place.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), m_place.filePath(QStringLiteral("data")));
+    if (m_channel.isListening())
+        environment.insert(QStringLiteral("KVQ_PREVIEW_CHANNEL"), m_channel.fullServerName());
+    environment.remove(QStringLiteral("KVQ_PREVIEW_SCROLL"));
+    if (!scroll.isNull())
+        environment.insert(QStringLiteral("KVQ_PREVIEW_SCROLL"),
+                           QStringLiteral("%1,%2").arg(scroll.x()).arg(scroll.y()));
     environment.insert(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"),
                        QStringLiteral("127.0.0.1:%1").arg(m_inspector.port()));
     // On X the preview's windows can be asked to close as a reader closes them.
@@ -305,6 +403,16 @@ void PreviewSession::shellEnded(int exitCode)
         return;
     m_console.out << "the preview was closed (exit " << exitCode
                   << "); it opens again after the next change\n";
+    // Its own last words say why, when it ended on its own: the log stays in the place until the end.
+    if (exitCode != 0 || m_shell->exitStatus() != QProcess::NormalExit) {
+        QFile log(m_place.filePath(QStringLiteral("shell.log")));
+        if (log.open(QIODevice::ReadOnly)) {
+            const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+            m_console.out << "the book's last words (" << log.fileName() << "):\n";
+            for (const QString& line : lines.mid(std::max<qsizetype>(0, lines.size() - 5)))
+                m_console.out << "  " << line << "\n";
+        }
+    }
     m_console.out.flush();
     m_shell->deleteLater();
     m_shell = nullptr;

@@ -5,10 +5,16 @@
 
 #include <QFileSystemWatcher>
 #include <QHash>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
+#include <utility>
 
 namespace kvq::builder {
 
@@ -48,9 +54,16 @@ private:
     void readPageTitles();
     // Returns the page the book will open on.
     QString prepareReaderSettings(const QString& startPage);
-    void openBook(const QString& startPage, bool reopening);
+    void openBook(const QString& startPage, bool reopening, QPoint scroll = {});
     void closeBook();
     void shellEnded(int exitCode);
+    // What the running book reads only at its start: a change there needs a new run.
+    QString startFingerprint() const;
+    // Tells the running book to read its pages again from the rebuilt file; false when it cannot
+    // be told (no book, or it has not connected yet).
+    bool reloadInPlace();
+    // Where the running book's reader is: the page and its scroll position, as the book says it.
+    std::optional<std::pair<QString, QPoint>> askPlace();
 
     Options m_options;
     Console& m_console;
@@ -62,6 +75,10 @@ private:
     PageInspector m_inspector;
     QString m_editionId;
     QString m_builtFolder;           // the folder as the last build saw it
+    QString m_builtStart;            // the start-only files as the running book's build saw them
+    QLocalServer m_channel;          // the running book's ear: a socket in the preview's own place
+    QPointer<QLocalSocket> m_peer;   // the running book, once it has connected
+    QPoint m_openedAt;               // the scroll position the running book was opened at
     QHash<QString, QString> m_pages; // title of each page of the running book -> its page name
 };
 

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <csignal>
@@ -34,6 +36,17 @@ QTextStream& err()
 {
     static QTextStream stream(stderr);
     return stream;
+}
+
+// A path as a shell command line takes it back whole, so that a printed command can be pasted.
+QString shellQuoted(const QString& text)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./:@%+=,-]+$"));
+    if (plain.match(text).hasMatch())
+        return text;
+    QString quoted = text;
+    quoted.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + quoted + u'\'';
 }
 
 int listBook(const QString& bookPath)
@@ -87,6 +100,14 @@ int previewEdition(QCoreApplication& app, const QString& editionPath, const QStr
 {
     if (!QFileInfo(editionPath).isDir())
         throw Error(QStringLiteral("%1 is not an edition folder").arg(editionPath));
+    // The book is a window: without a screen to show it on it would only start and end. (A platform
+    // named in QT_QPA_PLATFORM, such as offscreen, is the author's own choice.)
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        throw Error(
+            QStringLiteral("--watch shows the book in a window, and there is no display here (neither "
+                           "DISPLAY nor WAYLAND_DISPLAY is set); check with --check, or build with -o "
+                           "BOOK and open the book where there is a display"));
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stopSignals) != 0)
         throw Error(QStringLiteral("cannot set up the stop signal"));
     QSocketNotifier stopNotifier(stopSignals[0], QSocketNotifier::Read);
@@ -112,6 +133,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavquill-build"));
+    // The readers the builder shares with the book log what they meet for the book's own log; here
+    // the checks say the same of each file and line, so the two would only be printed twice, mixed.
+    // (QT_LOGGING_RULES still turns them on for a look inside.)
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("kvq.*.debug=false\nkvq.*.info=false\nkvq.*.warning=false"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Packs an edition folder into a Kavquill book."));
     parser.addHelpOption();
@@ -156,8 +182,8 @@ int main(int argc, char** argv)
             const QString id = writeStarterEdition(folder, bookTitle);
             out() << "wrote a starter edition \"" << bookTitle << "\" into " << folder << " (edition " << id
                   << "): settings.ini, advblock.ini, p1.html, p2.html, im000.jpg, edition.id\n"
-                  << "preview it while you write: kavquill-build --watch " << folder << "\n"
-                  << "make the book:              kavquill-build " << folder << " -o BOOK\n";
+                  << "preview it while you write: kavquill-build --watch " << shellQuoted(folder) << "\n"
+                  << "make the book:              kavquill-build " << shellQuoted(folder) << " -o BOOK\n";
             return 0;
         }
         if (parser.isSet(watch)) {

@@ -67,17 +67,39 @@ fresh_edition book-e
 grep -qxF "$work/book-e: ready to build" "$work/e.out" || fail "--check does not say the edition is ready"
 printf '<html><body><a href="p1">1</a></body></html>\r\n' > "$work/book-e/p9.html"
 "$builder" --check "$work/book-e" > "$work/e.out" 2> "$work/e.err" || fail "a warning alone fails --check"
-grep -qxF "$work/book-e/p9.html: warning: no link leads here from the start page p1.html" "$work/e.err" ||
+grep -qxF "$work/book-e/p9.html: warning: no link leads here from the start page p1.html [unreached]" "$work/e.err" ||
   { cat "$work/e.err"; fail "the warning is not printed"; }
 if "$builder" --check --strict "$work/book-e" > /dev/null 2> "$work/e.err"; then fail "--strict let a warning pass"; fi
 grep -qxF "1 problem(s) under --strict" "$work/e.err" || fail "--strict does not count the warning"
+grep -qxF "$work/book-e/p9.html: error: no link leads here from the start page p1.html [unreached]" "$work/e.err" ||
+  { cat "$work/e.err"; fail "under --strict the finding is not called an error"; }
+printf '; kavquill-build: accept unreached\r\n' >> "$work/book-e/settings.ini"
+"$builder" --check --strict "$work/book-e" > "$work/e.out" 2>&1 || { cat "$work/e.out"; fail "an accepted finding fails --strict"; }
 [ ! -e "$work/book-e/edition.id" ] || fail "--check wrote edition.id"
+echo "== what a newcomer meets: findings alone on stderr, a link to nothing, no display for --watch"
+fresh_edition book-f
+sed -i 's/^Style=1\r$/Style=abc\r/' "$work/book-f/settings.ini"
+ln -s "$work/nowhere.html" "$work/book-f/p99.html"
+if "$builder" --check "$work/book-f" > /dev/null 2> "$work/f.err"; then fail "a settings error passed --check"; fi
+grep -v -e "^$work/book-f/[^:]*\(:[0-9]*\)\?: \(error\|warning\): " -e '^[0-9]* error(s)$' "$work/f.err" &&
+  fail "lines that are no findings among the findings"
+grep -qxF "$work/book-f/p99.html: error: a symbolic link to $work/nowhere.html, which does not exist: the book would be without it" "$work/f.err" ||
+  { cat "$work/f.err"; fail "the dangling link is not said for what it is"; }
+if env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$builder" --watch "$work/book-e" --shell "$shell" > "$work/w.out" 2>&1; then
+  fail "--watch without a display did not stop"
+fi
+grep -q "there is no display here" "$work/w.out" || { cat "$work/w.out"; fail "--watch does not say it has no display"; }
+grep -q "^opened" "$work/w.out" && fail "--watch claims to have opened a book without a display"
 echo "== --init: a starter edition that builds under --strict"
 "$builder" --init "$work/Новая книга" --title "Чайная книжка" > "$work/i.out" || fail "--init failed"
 cat "$work/i.out"
 id=$(tr -d '\n' < "$work/Новая книга/edition.id")
 [[ $id =~ ^chaynaya-knizhka-[0-9a-f]{6}$ ]] || fail "the starter's identifier $id is not its title in Latin letters"
 grep -qF "(edition $id)" "$work/i.out" || fail "--init does not say the identifier"
+# The commands it suggests work as pasted, whatever the folder is called.
+hint=$(sed -n 's/^make the book: *kavquill-build //p' "$work/i.out")
+eval "set -- $hint"
+[ "$#" = 3 ] && [ "$1" = "$work/Новая книга" ] || fail "the suggested command does not name the folder whole: $hint"
 "$builder" "$work/Новая книга" -o "$work/i.book" --strict > "$work/i.build" 2>&1 || { cat "$work/i.build"; fail "the starter edition does not build under --strict"; }
 "$builder" --list "$work/i.book" | grep -qE '^#23 +P2 ' || fail "the starter book has no second page"
 if "$builder" --init "$work/Новая книга" > /dev/null 2>&1; then fail "--init wrote into a folder that holds an edition"; fi

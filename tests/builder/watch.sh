@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The preview as an author uses it, with the real shell under X: start a book with --init, preview it,
-# go to its second page, save a broken settings file (the checks say so, the preview stays), then save
-# a change to the page: the book is rebuilt, the old run closes through its close phase, and the new
-# run opens on the second page showing the new text. Ctrl+C ends it all.
+# go to its second page, save changes to the page (the running book reads it again in place, at the
+# place scrolled to), save a broken settings file (the checks say so, the preview stays), then save
+# a change to the settings and the page: the book is rebuilt, the old run closes through its close
+# phase, and the new run opens on the second page at the same place showing the new text. Ctrl+C
+# ends it all.
 #   watch.sh BUILDER SHELL
 set -euo pipefail
 builder=$1 shell=$2
@@ -60,6 +62,23 @@ echo "== the author goes to the second page"
 inspector eval 'document.querySelector("a[href=p2]").click(); "clicked"' > /dev/null
 wait_for 30 "the second page shown" title_is "Вторая страница"
 
+echo "== a saved page: read again in place by the running book, at the place being read"
+lines=$(for n in $(seq 1 150); do printf '<p>Строка %s</p>' "$n"; done)
+iconv -f windows-1251 -t utf-8 "$edition/p2.html" | tr -d '\r' | sed "s|</body>|$lines</body>|" |
+  to_cp1251 > "$work/p2.new"
+mv "$work/p2.new" "$edition/p2.html"
+wait_for 30 "the page reloaded in place" log_has "^rebuilt: reloaded in place \(pid $first_pid\)$"
+wait_for 30 "the long page shown" bash -c "[[ \$(python3 '$here/devtools.py' $port eval 'document.body.innerText') == *'Строка 150'* ]]"
+inspector eval 'window.scrollTo(0, 400); "scrolled"' > /dev/null
+iconv -f windows-1251 -t utf-8 "$edition/p2.html" | sed 's/Строка 149/Строка сто сорок девять/' |
+  iconv -f utf-8 -t windows-1251 > "$work/p2.new"
+mv "$work/p2.new" "$edition/p2.html"
+wait_for 30 "the second change shown" bash -c "[[ \$(python3 '$here/devtools.py' $port eval 'document.body.innerText') == *'Строка сто сорок девять'* ]]"
+[ "$(grep -c "^rebuilt: reloaded in place (pid $first_pid)$" "$work/watch.log")" = 2 ] || fail "the second change was not reloaded in place"
+wait_for 10 "the place kept" bash -c "[ \$(python3 '$here/devtools.py' $port eval 'Math.round(window.scrollY)') = 400 ]"
+kill -0 "$first_pid" || fail "a page change restarted the book"
+title_is "Вторая страница" || fail "the reload changed the page shown"
+
 echo "== a broken save: checked, not rebuilt, the preview stays"
 cp "$edition/settings.ini" "$work/settings.good"
 sed 's/^Style=1\r$/Style=abc\r/' "$work/settings.good" > "$edition/settings.ini"
@@ -79,6 +98,7 @@ second_pid=$(sed -n 's/^rebuilt: reopened on P2 (pid \([0-9]*\))$/\1/p' "$work/w
 [ "$second_pid" != "$first_pid" ] || fail "the same run still shows the book"
 ! kill -0 "$first_pid" 2>/dev/null || fail "the old run is still going"
 wait_for 60 "the new page shown" title_is "Страница после правки"
+wait_for 20 "the place kept across the restart" bash -c "[ \$(python3 '$here/devtools.py' $port eval 'Math.round(window.scrollY)') = 400 ]"
 text=$(inspector eval 'document.body.innerText')
 [[ $text == *"книга непременно подставляет"* ]] || fail "the page shows: $text"
 # The old run's close phase removes its working folder; only the new run's stays.

@@ -6,6 +6,7 @@
 #include "NotesFileFuzzBody.h"
 #include "PackageFuzzBody.h"
 #include "PageRenderFuzzBody.h"
+#include "PageScanFuzzBody.h"
 #include "ProfileReaderFuzzBody.h"
 #include "SearchIndexFuzzBody.h"
 #include "StorageFuzzBody.h"
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FuzzerCase{"jpeg_decoder_fuzzer", kvq::fuzz::jpegDecoderOneInput},
                     FuzzerCase{"mp3_probe_fuzzer", kvq::fuzz::mp3ProbeOneInput},
                     FuzzerCase{"notes_file_fuzzer", kvq::fuzz::notesFileOneInput},
-                    FuzzerCase{"search_index_fuzzer", kvq::fuzz::searchIndexOneInput}),
+                    FuzzerCase{"search_index_fuzzer", kvq::fuzz::searchIndexOneInput},
+                    FuzzerCase{"page_scan_fuzzer", kvq::fuzz::pageScanOneInput}),
     [](const testing::TestParamInfo<FuzzerCase>& row) { return std::string(row.param.fuzzer); });
 
 } // namespace

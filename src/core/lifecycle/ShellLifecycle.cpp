@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace kvq {
 
@@ -73,15 +74,12 @@ ShellLifecycle::CreateOutcome ShellLifecycle::create(CreatePhaseView& view)
     m_edition.advert = advert;
     view.showAdvert(m_edition.advert);
 
-    // 10, 11. The attachments the settings announce.
-    if (m_edition.settings.hasWord) {
-        extractAnnounced(true, edition::WordStream, files::Word, true);
+    // 10, 11. The attachments the settings announce: their places now, their bytes on first use
+    // (prepareAttachment).
+    if (m_edition.settings.hasWord)
         m_edition.wordPath = m_edition.workspace + u'/' + files::Word;
-    }
-    if (m_edition.settings.hasExcel) {
-        extractAnnounced(true, edition::ExcelStream, files::Excel, true);
+    if (m_edition.settings.hasExcel)
         m_edition.excelPath = m_edition.workspace + u'/' + files::Excel;
-    }
     return CreateOutcome::Completed;
 }
 
@@ -111,6 +109,16 @@ void ShellLifecycle::abandonWorkspace()
     removeWorkspaceFolder(m_edition.workspace);
     m_edition.workspace.clear();
     m_workspaceFolder = {};
+}
+
+void ShellLifecycle::prepareAttachment(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return;
+    if (path == m_edition.wordPath)
+        extractAnnounced(m_edition.settings.hasWord, edition::WordStream, files::Word, true);
+    else if (path == m_edition.excelPath)
+        extractAnnounced(m_edition.settings.hasExcel, edition::ExcelStream, files::Excel, true);
 }
 
 void ShellLifecycle::extractAnnounced(bool announced, const QString& stream, const QString& file, bool hidden)

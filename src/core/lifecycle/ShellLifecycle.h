@@ -74,6 +74,12 @@ public:
     };
     void close(const CloseHooks& hooks);
 
+    // Writes the attachment at a path of the edition (its wordPath or excelPath) out of the storage,
+    // when it is not there yet. The create phase names the attachments and leaves them packed: a
+    // large one would otherwise be copied at every start, before the first page, for a reader who
+    // may never open it. An attachment the book lacks stays missing, as the command's check says.
+    void prepareAttachment(const QString& path);
+
     // The default notes file of this edition: in the shell's own folder, named after the edition.
     QString defaultNotesPath() const;
 

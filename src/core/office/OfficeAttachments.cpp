@@ -103,6 +103,8 @@ void OfficeAttachments::click(const Kind& kind, std::unique_ptr<AutomationObject
         return;
     }
     const QString& path = m_edition.*kind.path;
+    if (m_callbacks.prepareFile)
+        m_callbacks.prepareFile(path);
     if (!QFileInfo(path).isFile()) {
         m_callbacks.showMessage(kind.notFound);
         return;

@@ -23,6 +23,10 @@ public:
     struct Callbacks {
         std::function<void(const QString& text)> showMessage; // a plain modal message box
         std::function<void()> minimise;                       // the shell with all its windows
+        // Writes the attachment at a path out of the book's storage, when it is not there yet: the
+        // book unpacks an attachment the first time a press gets as far as needing the file, so a
+        // large one costs the book's start nothing.
+        std::function<void(const QString& path)> prepareFile;
     };
     OfficeAttachments(const Edition& edition, const ReadingState& reading, AutomationServer& server,
                       const AttachmentCopies& copies, Callbacks callbacks);

@@ -5,6 +5,7 @@
 #include "core/platform/Error.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace kvq {
 
@@ -106,6 +107,35 @@ void PackageStream::addFile(const ResourceType& type, const QString& name, std::
             progress(n);
     }
     record(type, stored, language, offset, m_written - offset, crc);
+}
+
+void PackageStream::addWritten(const ResourceType& type, const QString& name, std::uint16_t language,
+                               const std::function<void(QIODevice&, qint64)>& writer,
+                               const std::function<void(qint64)>& progress)
+{
+    const QByteArray stored = entryKey(type, name, language);
+    const std::uint64_t offset = m_written;
+    const qint64 origin = m_out.pos();
+    writer(m_out, origin);
+    const qint64 end = m_out.size();
+    if (end < origin || !m_out.seek(origin))
+        throw Error(QStringLiteral("cannot write the book: %1").arg(m_out.errorString()));
+    if (m_piece.isEmpty())
+        m_piece.resize(ReadPiece);
+    std::uint32_t crc = 0;
+    for (qint64 left = end - origin; left > 0;) {
+        const qint64 n = m_out.read(m_piece.data(), std::min<qint64>(left, m_piece.size()));
+        if (n <= 0)
+            throw Error(QStringLiteral("cannot read the book back: %1").arg(m_out.errorString()));
+        crc = fastCrc32(QByteArrayView(m_piece.constData(), n), crc);
+        left -= n;
+        if (progress)
+            progress(n);
+    }
+    if (!m_out.seek(end))
+        throw Error(QStringLiteral("cannot write the book: %1").arg(m_out.errorString()));
+    m_written += std::uint64_t(end - origin);
+    record(type, stored, language, offset, std::uint64_t(end - origin), crc);
 }
 
 void PackageStream::finish(const QString& editionId)

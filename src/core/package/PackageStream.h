@@ -27,6 +27,14 @@ public:
     void addFile(const ResourceType& type, const QString& name, std::uint16_t language, const QString& path,
                  const std::function<void(qint64)>& progress = {});
 
+    // An entry whose bytes a writer puts into the device itself, from where the package has come to:
+    // it is given the device and that place, may seek within what it writes (a container writes its
+    // header last), and leaves the device's end as the entry's end. The device must be readable too:
+    // the checksum is read back once the entry is whole. progress is told the bytes read back.
+    void addWritten(const ResourceType& type, const QString& name, std::uint16_t language,
+                    const std::function<void(QIODevice& device, qint64 origin)>& writer,
+                    const std::function<void(qint64)>& progress = {});
+
     // The directory and the trailer.
     void finish(const QString& editionId);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
@@ -77,5 +79,12 @@ std::optional<ResourceRequest> readResourceAddress(const QUrl& url);
 // nothing else (a look-alike such as "httpx:" included). A mail address loses the parameters with
 // which mail programs attach a local file to the new letter ("attach", "attachment").
 std::optional<QUrl> desktopAddress(const QUrl& url);
+// The kinds of picture the page engine draws, told by the file's first bytes whatever its name: the
+// book serves a picture with the type its bytes say, and the engine draws it by that.
+enum class PictureFormat { None, Jpeg, Png, Gif, WebP, Bmp, Icon, Svg };
+// The first kilobyte of a file is enough to tell.
+PictureFormat pictureFormat(QByteArrayView head);
+// The type the book serves a resource with: a picture's own, else a page's ("text/html").
+QByteArray resourceContentType(QByteArrayView bytes);
 
 } // namespace kvq::pagerules

@@ -7,6 +7,8 @@
 #include "core/package/PlayerFiles.h"
 #include "core/package/Resources.h"
 #include "core/platform/DesktopAutomationServer.h"
+#include "core/platform/Error.h"
+#include "core/platform/LogCategories.h"
 #include "core/platform/ShellFolders.h"
 #include "core/state/ReadingState.h"
 #include "core/state/StoredChoices.h"
@@ -33,6 +35,7 @@
 #include <QRandomGenerator>
 #include <QSessionManager>
 #include <QSettings>
+#include <vector>
 
 namespace kvq {
 
@@ -51,13 +54,15 @@ std::function<void()> restartBook(ShellApplication& app)
 // Members in the order they are made; they are destroyed the other way round, windows first.
 struct Shell::Parts {
     Parts(ShellApplication& app, Package opened, const QString& bookPath)
-        : package(std::move(opened)), resScheme(package, pagerules::addressedBookPath(bookPath)),
-          resources(package), store(platform::readerSettingsFile(), QSettings::IniFormat),
-          storedChoices(store), random(QRandomGenerator::system()->generate()),
+        : package(std::move(opened)), packagePath(bookPath),
+          resScheme(package, pagerules::addressedBookPath(bookPath)), resources(package),
+          store(platform::readerSettingsFile(), QSettings::IniFormat), storedChoices(store),
+          random(QRandomGenerator::system()->generate()),
           lifecycle(resources, storedChoices, reading, platform::shellDataFolder(), random),
           attachmentCopies(platform::shellDataFolder()),
           office(lifecycle.edition(), reading, automation, attachmentCopies,
-                 {[this](const QString& text) { MessageBox::tell(&mainWindow, text); }, &minimiseShell}),
+                 {[this](const QString& text) { MessageBox::tell(&mainWindow, text); }, &minimiseShell,
+                  [this](const QString& path) { lifecycle.prepareAttachment(path); }}),
           mainWindow(MainWindow::Dependencies{app, lifecycle.edition(), reading, resources, lifecycle,
                                               desktop, resScheme, pagerules::addressedBookPath(bookPath)}),
           notesWindow(NotesWindow::Dependencies{app, printer}),
@@ -121,6 +126,8 @@ struct Shell::Parts {
     }
 
     Package package;
+    std::vector<Package> retiredPackages; // the preview's earlier builds, kept mapped
+    QString packagePath;                  // the book file, which the preview rebuilds in place
     ResSchemeHandler resScheme;
     Resources resources;
     QSettings store;
@@ -161,6 +168,19 @@ Shell::~Shell() = default;
 void Shell::keepUnsavedWork()
 {
     m_parts->notesWindow.keepUnsavedLines();
+}
+
+void Shell::reloadPages()
+{
+    try {
+        Package rebuilt = Package::open(m_parts->packagePath);
+        m_parts->retiredPackages.push_back(std::move(m_parts->package));
+        m_parts->package = std::move(rebuilt);
+    } catch (const Error& e) {
+        qCWarning(logging::start).noquote() << "the rebuilt book cannot be read:" << e.text();
+        return;
+    }
+    m_parts->mainWindow.reloadShownPage();
 }
 
 void Shell::show()

@@ -35,6 +35,13 @@ public:
     // the reader typed and has not saved is kept.
     void keepUnsavedWork();
 
+    // Only for a book the edition builder's preview runs, when it rebuilt the book file in place:
+    // reads the book's pages and pictures again from the file and shows the page being read anew,
+    // where it was scrolled to. What the start read (settings, advert, photo, attachments, greeting)
+    // stays as it is; the preview restarts the book for those. The package read before stays mapped,
+    // for whatever still holds its bytes.
+    void reloadPages();
+
     MainWindow& mainWindow() const;
     NotesWindow& notesWindow() const;
     AuthorWindow& authorWindow() const;

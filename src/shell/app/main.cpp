@@ -6,6 +6,8 @@
 #include "core/platform/ProcessLauncher.h"
 #include "core/platform/ShellFolders.h"
 #include "core/platform/TerminationSignals.h"
+#include "core/state/ReadingState.h"
+#include "shell/app/PreviewChannel.h"
 #include "shell/app/Shell.h"
 #include "shell/app/ShellApplication.h"
 #include "shell/platform/Diagnostics.h"
@@ -13,6 +15,7 @@
 #include "shell/platform/WebEngineSetup.h"
 #include "shell/web/ResSchemeHandler.h"
 #include "shell/web/StartTiming.h"
+#include "shell/web/WebViewAdapter.h"
 #include "shell/widgets/MessageBox.h"
 #include "shell/windows/MainWindow.h"
 #include "shell/windows/WindowGroup.h"
@@ -78,12 +81,42 @@ RunEnd runBook(int& argc, char** argv)
         shell->mainWindow().close();
     });
 
+    // A book the edition builder's preview started hears when its file is rebuilt; no other run
+    // opens the channel.
+    std::unique_ptr<PreviewChannel> preview;
+    if (const QString channel = qEnvironmentVariable(PreviewChannel::EnvironmentVariable);
+        !channel.isEmpty()) {
+        preview = std::make_unique<PreviewChannel>(channel);
+        QObject::connect(preview.get(), &PreviewChannel::reloadRequested, &mainWindow,
+                         [&shell] { shell->reloadPages(); });
+        QObject::connect(preview.get(), &PreviewChannel::placeRequested, &mainWindow, [&shell, &preview] {
+            shell->mainWindow().view().readScroll([&shell, &preview](QPoint place) {
+                if (preview)
+                    preview->tellPlace(shell->reading().bookmarkPage(), place);
+            });
+        });
+        // Reopened after a restart: the first page shown goes to where the author was reading.
+        const QStringList scroll = qEnvironmentVariable(PreviewChannel::ScrollVariable).split(u',');
+        if (scroll.size() == 2 && scroll[1].toInt() + scroll[0].toInt() > 0) {
+            const QPoint place(scroll[0].toInt(), scroll[1].toInt());
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = QObject::connect(&mainWindow.view(), &WebViewAdapter::loadFinished, &mainWindow,
+                                     [&shell, place, once] {
+                                         if (shell->reading().bookmarkPage().isEmpty())
+                                             return;
+                                         QObject::disconnect(*once);
+                                         shell->mainWindow().reloadShownPageAt(place);
+                                     });
+        }
+    }
+
     shell->show();
     // A start that asked to end (an edition without its settings) ends here, after its one show
     // phase; a loop started now would never see a request made before it ran.
     if (!app.terminateRequested())
         end.exitCode = app.exec();
     end.restart = app.restartRequested();
+    preview.reset();
     shell.reset();
     return end;
 }

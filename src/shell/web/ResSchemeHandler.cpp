@@ -31,13 +31,7 @@ void ResSchemeHandler::registerSchemes()
 
 QByteArray ResSchemeHandler::contentType(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xFF\xD8\xFF"))
-        return QByteArrayLiteral("image/jpeg");
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return QByteArrayLiteral("image/gif");
-    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
-        return QByteArrayLiteral("image/png");
-    return QByteArrayLiteral("text/html");
+    return pagerules::resourceContentType(bytes);
 }
 
 // The engine asks from its own event handling: whatever goes wrong ends as a failed request there.

@@ -1,6 +1,7 @@
 #include "shell/windows/MainWindow.h"
 
 #include "core/lifecycle/RunControl.h"
+#include "core/platform/Error.h"
 #include "core/state/ReadingState.h"
 #include "core/viewer/NavigationHandler.h"
 #include "shell/platform/DesktopServices.h"
@@ -309,6 +310,25 @@ void MainWindow::openStartPage()
     // to its first button: the page has it, for scrolling, find and the steps back and forward.
     m_engineView->setFocus(Qt::OtherFocusReason);
     emit startPageDue();
+}
+
+void MainWindow::reloadShownPage()
+{
+    m_view->readScroll([this](QPoint place) { reloadShownPageAt(place); });
+}
+
+void MainWindow::reloadShownPageAt(QPoint place)
+{
+    const QString page = m_deps.reading.bookmarkPage();
+    if (page.isEmpty())
+        return;
+    m_view->scrollNextLoadTo(place);
+    try {
+        m_navigation->showPage(page);
+    } catch (const Error& e) {
+        // The page went from the edition: the reader of the preview meets what a link to it meets.
+        m_deps.app.report(e.text());
+    }
 }
 
 void MainWindow::openPage(const QString& pageName)

@@ -58,6 +58,11 @@ public:
 
     // Opens a page of the book by its name ("P1"), as a fresh start of the view's history.
     void openPage(const QString& pageName);
+    // Renders the page being read again from the book, where it was scrolled to (the preview's
+    // reload of a rebuilt book).
+    void reloadShownPage();
+    // The same, at a given scroll position.
+    void reloadShownPageAt(QPoint place);
 
     // The window's own commands, public so that tests reach them as a click would.
     void toggleBottomPanel();

@@ -107,9 +107,16 @@ TEST_F(Lifecycle, FullEditionUnpacksWhatItAnnouncesAndCleansUpAtClose)
     EXPECT_EQ(loaded().id, "kvq-lifecycle-test");
     EXPECT_TRUE(loaded().workspace.startsWith(home.path() + "/"));
     EXPECT_TRUE(loaded().workspace.endsWith("temp"));
-    EXPECT_EQ(workspaceFiles(), (QStringList{"author.jpg", "excel.xls", "storage.kvq", "word.doc"}));
+    // The attachments are named now and unpacked when first used.
+    EXPECT_EQ(workspaceFiles(), (QStringList{"author.jpg", "storage.kvq"}));
     EXPECT_EQ(loaded().wordPath, loaded().workspace + "/word.doc");
     EXPECT_EQ(loaded().excelPath, loaded().workspace + "/excel.xls");
+    lifecycle->prepareAttachment(loaded().wordPath);
+    lifecycle->prepareAttachment(loaded().excelPath);
+    EXPECT_EQ(workspaceFiles(), (QStringList{"author.jpg", "excel.xls", "storage.kvq", "word.doc"}));
+    QFile word(loaded().wordPath);
+    ASSERT_TRUE(word.open(QIODevice::ReadOnly));
+    EXPECT_EQ(word.readAll(), "doc");
 
     EXPECT_EQ(loaded().settings.style, 2);
     EXPECT_EQ(loaded().settings.greetingKind, "Audio");
@@ -161,6 +168,8 @@ TEST_F(Lifecycle, AnnouncedFilesMissingFromTheBookAreSkippedSilently)
     edition.putBytes("Excel.xls", "xls");
     const kvq::Package package = edition.pack();
     ASSERT_EQ(create(package), ShellLifecycle::CreateOutcome::Completed);
+    lifecycle->prepareAttachment(loaded().wordPath);
+    lifecycle->prepareAttachment(loaded().excelPath);
     EXPECT_EQ(workspaceFiles(), (QStringList{"excel.xls", "storage.kvq"}));
     EXPECT_EQ(loaded().wordPath,
               loaded().workspace + "/word.doc"); // set all the same, for the command's message

@@ -130,7 +130,14 @@ protected:
                              reading,
                              server,
                              copiesFor,
-                             {[this](const QString& text) { messages << text; }, [this] { ++minimised; }}};
+                             {[this](const QString& text) { messages << text; }, [this] { ++minimised; },
+                              [this](const QString& path) {
+                                  prepared << path;
+                                  if (unpack)
+                                      extract();
+                              }}};
+    QStringList prepared; // the paths the book was asked to unpack
+    bool unpack = false;  // whether the book unpacks the file when asked
 };
 
 // A check that fails shows its message and nothing else happens: no program, no copy, no minimising.
@@ -174,6 +181,9 @@ protected:
                                     QString::fromUtf8(column().notInstalled),
                                     QString::fromUtf8(column().notFound)};
         EXPECT_EQ(messages, QStringList{expected[row.message]});
+        // The file is asked for only once the checks before it pass.
+        EXPECT_EQ(prepared,
+                  row.message == FailedCheck::NotFound ? QStringList{edition.*column().path} : QStringList());
         EXPECT_EQ(app(), nullptr);
         EXPECT_EQ(minimised, 0);
         EXPECT_TRUE(copies().isEmpty());
@@ -186,10 +196,32 @@ TEST_P(OfficeChecksTest, EachFailedCheckShowsItsMessageAndStops)
 {
     for (const FailedCheck& row : FailedChecks) {
         messages.clear();
+        prepared.clear();
         QDir(workspace.path()).removeRecursively();
         QDir().mkpath(workspace.path());
         check(row);
     }
+}
+
+// The book leaves its attachments packed until a press needs one: the press unpacks it and opens it.
+TEST_P(OfficeAttachmentsTest, FirstPressUnpacksTheAttachment)
+{
+    desktop().set(QLatin1String(column().mimeType), Program::Recorder);
+    announce(true);
+    unpack = true;
+    ASSERT_FALSE(QFileInfo::exists(edition.*column().path));
+    const qsizetype before = launchCount();
+
+    press();
+
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(prepared, QStringList{edition.*column().path});
+    EXPECT_NE(app(), nullptr);
+    EXPECT_EQ(minimised, 1);
+    // The program got the attachment's bytes (and is done with them before the next test).
+    ASSERT_EQ(desktop().waitForLaunches(QLatin1String(column().mimeType), before + 1), before + 1);
+    EXPECT_EQ(desktop().launches(QLatin1String(column().mimeType)).back().content,
+              editionBytes(column().editionFile));
 }
 
 TEST_P(OfficeAttachmentsTest, TwoPressesOpenTheAttachmentTwiceFromTheReadersCopy)
@@ -211,15 +243,21 @@ TEST_P(OfficeAttachmentsTest, TwoPressesOpenTheAttachmentTwiceFromTheReadersCopy
     ASSERT_EQ(desktop().waitForLaunches(QLatin1String(column().mimeType), before + 2), before + 2);
 
     const QByteArray original = editionBytes(column().editionFile);
-    const auto launches = desktop().launches(QLatin1String(column().mimeType));
-    for (const DesktopHandlers::Launch& launch : launches) {
+    // The recorder keeps the launches of the tests before this one too, in no order: this test's own
+    // are the two handed a file of this test's places.
+    const QString ownCopies = copiesFor.folderFor(edition.id) + u'/';
+    int own = 0;
+    for (const DesktopHandlers::Launch& launch : desktop().launches(QLatin1String(column().mimeType))) {
         ASSERT_EQ(launch.arguments.size(), 1) << launch.arguments.join(u' ').toStdString();
         const QString handed = launch.arguments.first();
-        EXPECT_EQ(launch.content, original);
         // The reader's copy, not the run's file that the close phase deletes.
         EXPECT_NE(handed, edition.*column().path);
-        EXPECT_TRUE(handed.startsWith(copiesFor.folderFor(edition.id) + u'/')) << handed.toStdString();
+        if (!handed.startsWith(ownCopies))
+            continue;
+        ++own;
+        EXPECT_EQ(launch.content, original);
     }
+    EXPECT_EQ(own, 2) << "launches handed this test's reader's copy";
     // The unchanged copy was handed out again rather than copied twice.
     EXPECT_EQ(copies().size(), 1);
 

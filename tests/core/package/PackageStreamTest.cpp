@@ -81,18 +81,35 @@ QString written(const LayoutCase& row, QByteArray& out)
     return {};
 }
 
-// What the stream makes of them, every other entry from a file as the builder adds pages.
+// What the stream makes of them: entries in turn from memory, from a file as the builder adds pages,
+// and written into the device by a writer that puts its first bytes last, as a container writes its
+// header once its tables are known.
 QString streamed(const LayoutCase& row, QByteArray& out)
 {
     QTemporaryDir dir;
     QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
+    buffer.open(QIODevice::ReadWrite);
     try {
         PackageStream package(buffer);
         for (qsizetype i = 0; i < row.entries.size(); ++i) {
             const Entry& e = row.entries[i];
-            if (i % 2 == 0) {
+            if (i % 3 == 0) {
                 package.add(e.type, e.name, e.language, e.bytes);
+                continue;
+            }
+            if (i % 3 == 2) {
+                qint64 told = 0;
+                package.addWritten(
+                    e.type, e.name, e.language,
+                    [&](QIODevice& device, qint64 origin) {
+                        const qsizetype head = std::min<qsizetype>(4, e.bytes.size());
+                        device.write(QByteArray(head, 'h'));
+                        device.write(e.bytes.sliced(head));
+                        device.seek(origin);
+                        device.write(e.bytes.first(head));
+                    },
+                    [&](qint64 n) { told += n; });
+                EXPECT_EQ(told, e.bytes.size());
                 continue;
             }
             const QString path = dir.filePath(QString::number(i));
@@ -146,7 +163,6 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"empty_name", "kvq-empty-name", {{Html, "", 0, "a"}}},
         LayoutCase{"name_too_long", "kvq-long", {{Html, QString(256, u'x'), 0, "a"}, {Html, "p2", 0, "b"}}},
         LayoutCase{"edition_id_not_ascii", "книга", {{Html, "P1", 0, "a"}}}),
-    [](const auto& row) {
-    return std::string(row.param.label); });
+    [](const auto& row) { return std::string(row.param.label); });
 
 } // namespace

@@ -140,3 +140,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddressedBookPaths,
                          [](const auto& row) { return std::string(row.param.label); });
 
 } // namespace
+
+namespace {
+
+struct ContentCase {
+    const char* label;
+    QByteArray bytes;
+    const char* type;
+};
+
+void PrintTo(const ContentCase& row, std::ostream* os)
+{
+    *os << row.label;
+}
+
+class ContentTypes : public testing::TestWithParam<ContentCase> {};
+
+// A picture is served by what its bytes are, whatever its name says; anything else is a page.
+TEST_P(ContentTypes, TakenFromTheBytes)
+{
+    EXPECT_EQ(kvq::pagerules::resourceContentType(GetParam().bytes), QByteArray(GetParam().type));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentTypes,
+    testing::Values(
+        ContentCase{"jpeg", QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10), "image/jpeg"},
+        ContentCase{"png", QByteArray("\x89PNG\r\n\x1A\n\0\0", 10), "image/png"},
+        ContentCase{"gif", "GIF89a\x01\0\x01\0", "image/gif"},
+        ContentCase{"webp", QByteArray("RIFF\x1A\0\0\0WEBPVP8L", 16), "image/webp"},
+        ContentCase{"bmp", QByteArray("BM\x46\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0", 18), "image/bmp"},
+        ContentCase{"icon", QByteArray("\0\0\1\0\1\0\x10\x10", 8), "image/x-icon"},
+        ContentCase{"svg_with_declaration",
+                    "<?xml version=\"1.0\"?>\n<!-- x -->\n<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
+                    "image/svg+xml"},
+        ContentCase{"svg_bare", "\xEF\xBB\xBF  <svg/>", "image/svg+xml"},
+        ContentCase{"page", "<html><body>BM</body></html>", "text/html"},
+        ContentCase{"xml_that_is_no_svg", "<?xml version=\"1.0\"?><html/>", "text/html"},
+        ContentCase{"riff_that_is_no_webp", QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16), "text/html"},
+        ContentCase{"bm_without_a_bitmap_header", "BM and more text here", "text/html"},
+        ContentCase{"empty_icon_directory", QByteArray("\0\0\1\0\0\0", 6), "text/html"},
+        ContentCase{"short_jpeg_start", "\xFF\xD8", "text/html"},
+        ContentCase{"empty", QByteArray(), "text/html"}),
+    [](const auto& row) { return std::string(row.param.label); });
+
+} // namespace

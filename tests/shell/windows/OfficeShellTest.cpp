@@ -75,8 +75,9 @@ void OfficeShellTest::initTestCase()
     m_shell->show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_shell->mainWindow()));
     QTRY_COMPARE_WITH_TIMEOUT(m_shell->reading().bookmarkPage(), QStringLiteral("P1"), 20000);
-    QVERIFY(QFileInfo(m_shell->edition().wordPath).isFile());
-    QVERIFY(QFileInfo(m_shell->edition().excelPath).isFile());
+    // The attachments stay packed until a press needs them: the start copies none of them.
+    QVERIFY(!m_shell->edition().wordPath.isEmpty() && !QFileInfo::exists(m_shell->edition().wordPath));
+    QVERIFY(!m_shell->edition().excelPath.isEmpty() && !QFileInfo::exists(m_shell->edition().excelPath));
 }
 
 void OfficeShellTest::cleanupTestCase()
