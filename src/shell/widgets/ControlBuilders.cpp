@@ -20,6 +20,25 @@ QFont face(const QString& family, int pixels, bool bold)
     return font;
 }
 
+void holdMarks(QLabel* label)
+{
+    // The letters whose marks stand highest above the capitals, and those that reach lowest.
+    static const QString highest = QStringLiteral("ЁЙЇÅÉÊÖŸ");
+    static const QString lowest = QStringLiteral("ДЦЩдцщрубgjpqyÇ");
+    const QFontMetrics metrics(label->font());
+    int top = 0;
+    for (QChar letter : highest)
+        top = qMin(top, metrics.boundingRect(letter).top());
+    int bottom = 0;
+    for (QChar letter : lowest)
+        bottom = qMax(bottom, metrics.boundingRect(letter).bottom());
+    // boundingRect's rows are counted from the baseline, upward negative; bottom() is the last row.
+    // A label draws its text clipped to its contents, and its line centred in them: the same room
+    // above and below the face's line keeps the line in the middle and the marks inside.
+    const int room = qMax(qMax(0, -top - metrics.ascent()), qMax(0, bottom + 1 - metrics.descent()));
+    label->setMinimumHeight(metrics.height() + 2 * room);
+}
+
 void setTextColour(QWidget* control, const QColor& colour)
 {
     QPalette palette = control->palette();

@@ -3,6 +3,8 @@
 #include "shell/widgets/FocusRing.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
 
 namespace kvq {
 
@@ -25,6 +27,16 @@ void HoverLabel::setTextColour(const QColor& colour)
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, colour);
     setPalette(pal);
+}
+
+// Always drawn as the one plain line it is. A label the keyboard has reached lays its text out as a
+// document instead, and cuts off whatever the face draws above the document's line: the marks of Ё
+// and Й in a name.
+void HoverLabel::paintEvent(QPaintEvent* /*event*/)
+{
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                          palette(), isEnabled(), text(), foregroundRole());
 }
 
 void HoverLabel::mouseMoveEvent(QMouseEvent* event)
