@@ -131,7 +131,7 @@ void WebViewAdapter::navigate(const QString& address)
     }
     const QUrl url(address);
     if (!engineShows(url)) {
-        m_desktop.openUrl(address);
+        openOutside(address, ErrorTiming::Now);
         return;
     }
     m_hasDocument = true;
@@ -165,7 +165,7 @@ bool WebViewAdapter::acceptNavigation(const QUrl& url, QWebEnginePage::Navigatio
         if (askHandler(reportedAddress(url), ErrorTiming::AfterEngineCallback))
             return false;
         if (!engineShows(url)) {
-            m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
+            openOutside(url.toString(QUrl::FullyEncoded), ErrorTiming::AfterEngineCallback);
             return false;
         }
         // A redirect or a reload goes on at the same place; anything else in the page's own frame
@@ -189,10 +189,29 @@ void WebViewAdapter::newWindowRequested(QWebEngineNewWindowRequest& request)
         const QString reported = reportedAddress(url);
         if (askHandler(reported, ErrorTiming::AfterEngineCallback) || reported == pagerules::BlankAddress)
             return;
-        m_desktop.openUrl(url.toString(QUrl::FullyEncoded));
+        openOutside(url.toString(QUrl::FullyEncoded), ErrorTiming::AfterEngineCallback);
     } catch (const std::exception& error) {
         showError(errorText(error), ErrorTiming::AfterEngineCallback);
     }
+}
+
+// A link the book does not show goes to the desktop; the reader is told when the desktop has nothing
+// to open it with, where a click would otherwise do nothing at all.
+void WebViewAdapter::openOutside(const QString& address, ErrorTiming timing)
+{
+    if (m_desktop.openUrl(address))
+        return;
+    const QUrl url(address);
+    const QString shown = url.toDisplayString();
+    QString text;
+    if (isWebAddress(url))
+        text = QStringLiteral("Ссылку %1 нечем открыть: на компьютере не установлен браузер.").arg(shown);
+    else if (url.scheme() == u"mailto")
+        text = QStringLiteral("Адрес %1 нечем открыть: на компьютере не установлена почтовая программа.")
+                   .arg(shown);
+    else
+        text = QStringLiteral("Адрес %1 нечем открыть: на компьютере нет программы для него.").arg(shown);
+    showError(text, timing);
 }
 
 // Whether the view's own navigation is cancelled; an error of the handler is shown either way.

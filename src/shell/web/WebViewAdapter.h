@@ -106,6 +106,7 @@ private:
     void newWindowRequested(QWebEngineNewWindowRequest& request);
     bool askHandler(const QString& address, ErrorTiming timing);
     void showError(const QString& text, ErrorTiming timing);
+    void openOutside(const QString& address, ErrorTiming timing);
     void scheduleLoad(const QUrl& url);
     void loadScheduled();
     void pageLoaded();
