@@ -3,7 +3,8 @@
 button of the main window and of each side window has a name, the hints are the descriptions, the
 labels with the reader's name and the title are read as text, the side windows and the messages are
 dialogs named by their captions and carrying their text; the side windows open with Enter on the
-focused button and close with Escape.
+focused button and close with Escape. The page itself is read too: its title, headings, text and
+links.
 
     a11y_screen_reader.py BUILDER SHELL EDITIONS_DIR
 
@@ -55,6 +56,22 @@ def descendants(node, role=None):
             found.append(child)
         found.extend(descendants(child, role))
     return found
+
+
+def text_of(node):
+    """What a screen reader reads of a node: its text, else its name."""
+    try:
+        text = node.queryText()
+        content = text.getText(0, text.characterCount)
+    except NotImplementedError:
+        content = ""
+    # Embedded objects (links, pictures) stand in the text as U+FFFC; their own text is read there.
+    own = (content.replace("\ufffc", "").strip() or node.name or "").strip()
+    if own:
+        return own
+    # The engine gives a block's text as pieces of static text inside it.
+    parts = (text_of(node.getChildAtIndex(i)) for i in range(node.childCount))
+    return "".join(part for part in parts if part)
 
 
 def showing(node):
@@ -232,6 +249,21 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertIn(main.name, labels)  # the title
         documents = descendants(main, pyatspi.ROLE_DOCUMENT_WEB)
         self.assertEqual(len(documents), 1)
+        self._start_page(documents[0])
+
+    def _start_page(self, document):
+        """The start page as a screen reader reads it: the document named by the page's title, its
+        first heading, the greeting paragraph with the reader's name, a chapter link by its text."""
+        wait_for("the page's title as the document's name",
+                 lambda: document.name == "Оглавление — Чайная книжка")
+        headings = wait_for("the page's headings", lambda: descendants(document, pyatspi.ROLE_HEADING))
+        self.assertEqual(text_of(headings[0]), "Оглавление")
+        paragraphs = [text_of(p) for p in descendants(document, pyatspi.ROLE_PARAGRAPH)]
+        self.assertTrue(any(p.startswith("Здравствуйте, Не задано! Перед вами «Чайная книжка»") for p in paragraphs),
+                        paragraphs[:5])
+        links = [link.name for link in descendants(document, pyatspi.ROLE_LINK)]
+        self.assertIn("Откуда пришёл чай", links)
+        self.assertIn("Об авторе и приложениях", links)
 
     def _side_window(self, book, main, opener, caption, expected_buttons):
         self.focus_and_press(main, opener)
