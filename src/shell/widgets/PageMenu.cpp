@@ -38,6 +38,7 @@ PageMenu::PageMenu(QWidget* parent) : QMenu(parent)
                          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
     m_zoomMenu = addMenu(QString());
     m_zoomMenu->setObjectName(QStringLiteral("zoommenu"));
+    m_zoomMenu->menuAction()->setObjectName(QStringLiteral("zoom"));
     m_zoomIn = entry(m_zoomMenu, QStringLiteral("Крупнее"), "zoomin",
                      {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
     m_zoomOut =
