@@ -1,6 +1,7 @@
 #include "shell/widgets/HoverLabel.h"
 
 #include "shell/widgets/FocusRing.h"
+#include "shell/widgets/PressableLabelAccessible.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,9 +11,11 @@ namespace kvq {
 
 HoverLabel::HoverLabel(const QString& text, QWidget* parent) : QLabel(text, parent)
 {
+    // Before a screen reader first asks about the label, which it may do while the label is made.
+    PressableLabelAccessible::offer();
     setTextFormat(Qt::PlainText); // it shows the reader's name, which is no markup
     setMouseTracking(true);
-    FocusRing::attach(this, [this] { emit clicked(); });
+    FocusRing::attach(this, [this] { press(); });
 }
 
 void HoverLabel::setColours(const QColor& normal, const QColor& hover)
@@ -20,6 +23,11 @@ void HoverLabel::setColours(const QColor& normal, const QColor& hover)
     m_normal = normal;
     m_hover = hover;
     setTextColour(normal);
+}
+
+void HoverLabel::press()
+{
+    emit clicked();
 }
 
 void HoverLabel::setTextColour(const QColor& colour)
