@@ -275,6 +275,8 @@ void MainWindow::showPhase()
     const Edition& edition = m_deps.edition;
     m_deps.lifecycle.personaliseTexts();
     QApplication::setApplicationDisplayName(edition.settings.title);
+    // A screen reader names the program by the application's name: the book's, not its file's.
+    QApplication::setApplicationName(edition.settings.title);
     setWindowTitle(edition.settings.title);
     m_titleBar->showTitle(edition.settings.title);
     placeForScreen();

@@ -306,7 +306,9 @@ void ReadingAidsTest::findFoldsLetterCaseAndTheDotsOfYo()
     QTRY_VERIFY(bar->isVisible());
     QTRY_VERIFY(field->hasFocus());
     // Over the bottom of the page area, its whole width.
-    QCOMPARE(bar->geometry().bottom(), engineView()->height() - 1);
+    QCOMPARE(bar->parentWidget(), engineView()->parentWidget());
+    QCOMPARE(bar->geometry().bottom(), engineView()->geometry().bottom());
+    QCOMPARE(bar->geometry().left(), engineView()->geometry().left());
     QCOMPARE(bar->width(), engineView()->width());
 
     field->setText(text); // as typed: QTest types Latin letters only
@@ -385,6 +387,10 @@ void ReadingAidsTest::pageMenuCopiesTheSelection()
     QVERIFY(showPage(QStringLiteral("p2"), QStringLiteral("two")));
     auto* menu = window().findChild<QMenu*>(QStringLiteral("PopupMenu2"));
     QAction* copy = window().findChild<QAction*>(QStringLiteral("pagecopy"));
+    const QString selectTwo =
+        QStringLiteral("window.getSelection().selectAllChildren(document.getElementById('two')); true");
+    js(selectTwo);
+    QTRY_VERIFY_WITH_TIMEOUT(!view().selectedText().isEmpty(), timeoutMs);
     view().page()->triggerAction(QWebEnginePage::Unselect);
     QTRY_VERIFY_WITH_TIMEOUT(view().selectedText().isEmpty(), timeoutMs);
     menu->popup(window().mapToGlobal(QPoint(300, 300)));
@@ -392,7 +398,7 @@ void ReadingAidsTest::pageMenuCopiesTheSelection()
     QVERIFY(!copy->isEnabled());
     menu->hide();
 
-    js(QStringLiteral("window.getSelection().selectAllChildren(document.getElementById('two')); true"));
+    js(selectTwo);
     QTRY_VERIFY_WITH_TIMEOUT(!view().selectedText().isEmpty(), timeoutMs);
     QApplication::clipboard()->clear();
     menu->popup(window().mapToGlobal(QPoint(300, 300)));
