@@ -95,12 +95,14 @@ private:
     QWidget* surface() const { return engineView()->focusProxy(); }
     ReadingAids& aids() const { return window().readingAids(); }
 
+    // The answer may come after the wait has given up, or only as the page goes (with nothing): it
+    // goes where it can do no harm then.
     QVariant js(const QString& script)
     {
-        std::optional<QVariant> result;
-        view().page()->runJavaScript(script, [&result](const QVariant& value) { result = value; });
-        (void)QTest::qWaitFor([&result] { return result.has_value(); }, timeoutMs);
-        return result.value_or(QVariant());
+        auto result = std::make_shared<std::optional<QVariant>>();
+        view().page()->runJavaScript(script, [result](const QVariant& value) { *result = value; });
+        (void)QTest::qWaitFor([&result] { return result->has_value(); }, timeoutMs);
+        return result->value_or(QVariant());
     }
     bool shows(const QString& id)
     {
