@@ -1,5 +1,6 @@
 #include "shell/web/PageInput.h"
 
+#include "shell/platform/OffscreenWindows.h"
 #include "shell/web/WebViewAdapter.h"
 
 #include <QKeyEvent>
@@ -31,6 +32,8 @@ void PageInput::watchSurface()
     m_surface = surface;
     if (m_surface)
         m_surface->installEventFilter(this);
+    // Each surface comes with a hidden window that a screen reader must not meet.
+    platform::keepOffscreenWindowUnlisted(m_view ? m_view->focusProxy() : nullptr);
 }
 
 bool PageInput::eventFilter(QObject* watched, QEvent* event)

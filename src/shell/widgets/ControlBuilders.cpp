@@ -1,5 +1,6 @@
 #include "shell/widgets/ControlBuilders.h"
 
+#include "shell/platform/OffscreenWindows.h"
 #include "shell/widgets/FlatButton.h"
 
 #include <QFontMetrics>
@@ -119,6 +120,7 @@ void composeThroughOpenGl(QWidget* window)
     surfaceKind->setFocusPolicy(Qt::NoFocus);
     surfaceKind->setAttribute(Qt::WA_TransparentForMouseEvents);
     surfaceKind->hide();
+    platform::keepOffscreenWindowUnlisted(surfaceKind);
 }
 
 void setTabChain(const QList<QWidget*>& controls)
