@@ -12,7 +12,10 @@ bool DesktopServices::openUrl(const QString& address)
     const QUrl url(address);
     if (!url.isValid() || url.scheme().isEmpty())
         return false;
-    if (!url.isLocalFile() && !platform::desktopHandlesScheme(url.scheme()))
+    // The desktop's opener also takes a browser named by $BROWSER, which no registry lists.
+    const bool browserNamed =
+        !qEnvironmentVariableIsEmpty("BROWSER") && (url.scheme() == u"http" || url.scheme() == u"https");
+    if (!url.isLocalFile() && !browserNamed && !platform::desktopHandlesScheme(url.scheme()))
         return false;
     return QDesktopServices::openUrl(url);
 }

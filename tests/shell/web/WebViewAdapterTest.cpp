@@ -562,6 +562,12 @@ void WebViewAdapterTest::noProgramForTheAddressIsTold()
         writeFile(mimeapps, registered);
         QTRY_VERIFY_WITH_TIMEOUT(platform::desktopHandlesScheme(QStringLiteral("http")), timeoutMs);
     });
+    const QByteArray browser = qgetenv("BROWSER");
+    qunsetenv("BROWSER"); // a browser named there counts as one
+    auto browserBack = qScopeGuard([&] {
+        if (!browser.isEmpty())
+            qputenv("BROWSER", browser);
+    });
     writeFile(mimeapps, "[Default Applications]\n");
     QTRY_VERIFY_WITH_TIMEOUT(!platform::desktopHandlesScheme(QStringLiteral("http")) &&
                                  !platform::desktopHandlesScheme(QStringLiteral("mailto")),
