@@ -3,7 +3,8 @@
 button of the main window and of each side window has a name, the hints are the descriptions, the
 labels with the reader's name and the title are read as text, the side windows and the messages are
 dialogs named by their captions and carrying their text; the side windows open with Enter on the
-focused button and close with Escape.
+focused button and close with Escape. The page itself is read too: its title, headings, text and
+links.
 
     a11y_screen_reader.py BUILDER SHELL EDITIONS_DIR
 
@@ -55,6 +56,22 @@ def descendants(node, role=None):
             found.append(child)
         found.extend(descendants(child, role))
     return found
+
+
+def text_of(node):
+    """What a screen reader reads of a node: its text, else its name."""
+    try:
+        text = node.queryText()
+        content = text.getText(0, text.characterCount)
+    except NotImplementedError:
+        content = ""
+    # Embedded objects (links, pictures) stand in the text as U+FFFC; their own text is read there.
+    own = (content.replace("\ufffc", "").strip() or node.name or "").strip()
+    if own:
+        return own
+    # The engine gives a block's text as pieces of static text inside it.
+    parts = (text_of(node.getChildAtIndex(i)) for i in range(node.childCount))
+    return "".join(part for part in parts if part)
 
 
 def showing(node):
@@ -165,9 +182,10 @@ class ScreenReaderTest(unittest.TestCase):
         try:
             alert = book.window(pyatspi.ROLE_ALERT)
             self.assertTrue(alert.name.strip())
-            self.assertIn(damaged, alert.description)
-            texts = [label.name for label in descendants(alert, pyatspi.ROLE_LABEL)]
-            self.assertIn(alert.description, texts)
+            # The message is read once: the text of its label, and no description repeating it.
+            texts = [label.name for label in descendants(alert, pyatspi.ROLE_LABEL) if damaged in label.name]
+            self.assertEqual(len(texts), 1, texts)
+            self.assertNotIn(damaged, alert.description)
             self.assert_buttons_named(alert, "the message")
             key(RETURN)  # its button has the keyboard
             wait_for("the book to end after the message", lambda: book.process.poll() is not None)
@@ -183,7 +201,9 @@ class ScreenReaderTest(unittest.TestCase):
             buttons = self.assert_buttons_named(main, "the main window")
             self._side_window(book, main, buttons["Заметки"], "Заметки",
                               {"Распечатать", "Сохранить и закрыть"})
-            self._side_window(book, main, buttons["Об авторе"], "Информация об авторе", {"Закрыть"})
+            self._side_window(book, main, buttons["Об авторе"], "Информация об авторе", {"Закрыть"},
+                              "Автор издания: Ирина Лесникова. Сайт: https://chaynaya-knizhka.example/. "
+                              "E-mail: avtor@chaynaya-knizhka.example. Телефон: +7 (495) 000-00-00")
             self._side_window(book, main, buttons["Приветствие автора"], "Мультимедийное приветствие",
                               {"Воспроизвести", "Пауза", "Остановить", "Закрыть приветствие"})
         finally:
@@ -211,6 +231,7 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertTrue(main.name.startswith("Чайная книжка"), main.name)
         buttons = self.assert_buttons_named(main, "the main window")
         expected = {
+            "Не задано": "Изменить имя",  # the reader's name, pressed to change it
             "Об авторе": "Информация об авторе",
             "Приветствие автора": "Мультимедийное приложение",
             "Заметки": "Заметки",
@@ -224,18 +245,62 @@ class ScreenReaderTest(unittest.TestCase):
             "Скрыть левую панель": "",
         }
         self.assertEqual({name: buttons[name].description for name in buttons if name in expected}, expected)
-        self.assertEqual(set(buttons), set(expected))
+        self.assertEqual({name for name in buttons if showing(buttons[name])}, set(expected))
         for name, button in buttons.items():
-            self.assertTrue(button.getState().contains(pyatspi.STATE_FOCUSABLE), name)
+            if name in expected:
+                self.assertTrue(button.getState().contains(pyatspi.STATE_FOCUSABLE), name)
         labels = [label.name for label in descendants(main, pyatspi.ROLE_LABEL)]
-        self.assertIn("Не задано", labels)  # the reader's name, as text
         self.assertIn(main.name, labels)  # the title
         documents = descendants(main, pyatspi.ROLE_DOCUMENT_WEB)
         self.assertEqual(len(documents), 1)
+        self._start_page(documents[0])
+        self._chrome(main, documents[0], labels)
 
-    def _side_window(self, book, main, opener, caption, expected_buttons):
+    def _chrome(self, main, document, labels):
+        """What the chrome is to a screen reader beyond its buttons: the program named after the
+        book, the advert's link a link, no hidden helper windows, the find bar on the bus."""
+        app = main.getApplication()
+        self.assertEqual(app.name, main.name)
+        frames = [app.getChildAtIndex(i) for i in range(app.childCount)]
+        self.assertEqual([f.name for f in frames if f is not None and f.name == "Offscreen"], [])
+        in_page = set(descendants(document, pyatspi.ROLE_LINK))
+        chrome_links = {link.name: link for link in descendants(main, pyatspi.ROLE_LINK) if link not in in_page}
+        self.assertEqual(set(chrome_links), {"Узнать о Kavquill Book"})
+        self.assertNotIn("Узнать о Kavquill Book", labels)
+        self.assertGreater(chrome_links["Узнать о Kavquill Book"].queryAction().nActions, 0)  # pressed by it
+        # Ctrl+F: the find bar's field and buttons are there to read; Escape closes it.
+        key("ctrl+f")
+        field = wait_for("the find field", lambda: [t for t in descendants(main, pyatspi.ROLE_TEXT)
+                                                    if t.getState().contains(pyatspi.STATE_FOCUSED)])
+        self.assertEqual(field[0].name, "Найти:")
+        described = {b.description for b in descendants(main, pyatspi.ROLE_PUSH_BUTTON) if showing(b)}
+        self.assertLessEqual({"Предыдущее совпадение", "Следующее совпадение"}, described)
+        key(ESCAPE)
+        wait_for("the find bar to close", lambda: not [t for t in descendants(main, pyatspi.ROLE_TEXT)
+                                                       if t.getState().contains(pyatspi.STATE_FOCUSED)])
+
+    def _start_page(self, document):
+        """The start page as a screen reader reads it: the document named by the page's title, its
+        first heading, the greeting paragraph with the reader's name, a chapter link by its text."""
+        wait_for("the page's title as the document's name",
+                 lambda: document.name == "Оглавление — Чайная книжка")
+        headings = wait_for("the page's headings", lambda: descendants(document, pyatspi.ROLE_HEADING))
+        self.assertEqual(text_of(headings[0]), "Оглавление")
+        paragraphs = [text_of(p) for p in descendants(document, pyatspi.ROLE_PARAGRAPH)]
+        self.assertTrue(any(p.startswith("Здравствуйте, Не задано! Перед вами «Чайная книжка»") for p in paragraphs),
+                        paragraphs[:5])
+        links = [link.name for link in descendants(document, pyatspi.ROLE_LINK)]
+        self.assertIn("Откуда пришёл чай", links)
+        self.assertIn("Об авторе и приложениях", links)
+
+    def _side_window(self, book, main, opener, caption, expected_buttons, description=None):
         self.focus_and_press(main, opener)
         window = book.window(pyatspi.ROLE_DIALOG, caption)
+        if description is not None:
+            # What the window holds is read as it opens, after its caption.
+            self.assertEqual(window.description, description)
+            links = {link.name for link in descendants(window, pyatspi.ROLE_LINK)}
+            self.assertEqual(links, {"https://chaynaya-knizhka.example/", "avtor@chaynaya-knizhka.example"})
         buttons = self.assert_buttons_named(window, caption)
         self.assertEqual({name for name in buttons if buttons[name].getState().contains(pyatspi.STATE_SHOWING)},
                          expected_buttons)

@@ -11,6 +11,9 @@ struct CupsLibrary::Functions {
     decltype(&::cupsGetNamedDest) getNamedDest = nullptr;
     decltype(&::cupsFreeDests) freeDests = nullptr;
     decltype(&::cupsPrintFile2) printFile2 = nullptr;
+    decltype(&::cupsLastError) lastError = nullptr;
+    decltype(&::cupsAddOption) addOption = nullptr;
+    decltype(&::cupsFreeOptions) freeOptions = nullptr;
 };
 
 CupsLibrary& CupsLibrary::instance()
@@ -34,7 +37,9 @@ CupsLibrary::CupsLibrary() : m_library(QStringLiteral("cups"), 2), m_functions(s
         return function != nullptr;
     };
     if (!resolve(f.lastErrorString, "cupsLastErrorString") || !resolve(f.getNamedDest, "cupsGetNamedDest") ||
-        !resolve(f.freeDests, "cupsFreeDests") || !resolve(f.printFile2, "cupsPrintFile2")) {
+        !resolve(f.freeDests, "cupsFreeDests") || !resolve(f.printFile2, "cupsPrintFile2") ||
+        !resolve(f.lastError, "cupsLastError") || !resolve(f.addOption, "cupsAddOption") ||
+        !resolve(f.freeOptions, "cupsFreeOptions")) {
         m_loadError = QStringLiteral("the print system's library lacks its calls");
         return;
     }
@@ -50,6 +55,28 @@ QString CupsLibrary::lastError() const
     return QString::fromLocal8Bit(m_functions->lastErrorString());
 }
 
+QString CupsLibrary::lastErrorForReader() const
+{
+    if (!m_loaded)
+        return QStringLiteral("на компьютере не установлена служба печати");
+    switch (m_functions->lastError()) {
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+        return QStringLiteral("принтер не принимает задания");
+    case IPP_STATUS_ERROR_NOT_FOUND:
+        return QStringLiteral("принтер не найден");
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+        return QStringLiteral("служба печати не отвечает");
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_NOT_AUTHENTICATED:
+        return QStringLiteral("печать на этом принтере запрещена");
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED:
+        return QStringLiteral("принтер не умеет печатать такие документы");
+    default:
+        return QStringLiteral("служба печати отказалась принять задание");
+    }
+}
+
 QByteArray CupsLibrary::defaultDestination() const
 {
     if (!m_loaded)
@@ -62,13 +89,20 @@ QByteArray CupsLibrary::defaultDestination() const
     return name;
 }
 
-int CupsLibrary::printFile(const QByteArray& destination, const QByteArray& file,
-                           const QByteArray& title) const
+int CupsLibrary::printFile(const QByteArray& destination, const QByteArray& file, const QByteArray& title,
+                           const QList<std::pair<QByteArray, QByteArray>>& options) const
 {
     if (!m_loaded)
         return 0;
-    return m_functions->printFile2(CUPS_HTTP_DEFAULT, destination.constData(), file.constData(),
-                                   title.constData(), 0, nullptr);
+    const Functions& f = *m_functions;
+    int count = 0;
+    cups_option_t* list = nullptr;
+    for (const auto& [name, value] : options)
+        count = f.addOption(name.constData(), value.constData(), count, &list);
+    const int job = f.printFile2(CUPS_HTTP_DEFAULT, destination.constData(), file.constData(),
+                                 title.constData(), count, list);
+    f.freeOptions(count, list);
+    return job;
 }
 
 } // namespace kvq::platform

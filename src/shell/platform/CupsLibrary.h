@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QLibrary>
+#include <QList>
 #include <QString>
 #include <memory>
+#include <utility>
 
 namespace kvq::platform {
 
@@ -18,10 +20,14 @@ public:
     bool loaded() const { return m_loaded; }
     // Why the last call failed, as the print system puts it.
     QString lastError() const;
+    // Why the last call failed, told to the reader: in Russian, in the reader's words.
+    QString lastErrorForReader() const;
     // The name of the default destination, empty when there is none.
     QByteArray defaultDestination() const;
-    // The job's number, 0 when the print system refused it.
-    int printFile(const QByteArray& destination, const QByteArray& file, const QByteArray& title) const;
+    // The job's number, 0 when the print system refused it. `options` are the print system's job
+    // options by name ("copies", "page-ranges").
+    int printFile(const QByteArray& destination, const QByteArray& file, const QByteArray& title,
+                  const QList<std::pair<QByteArray, QByteArray>>& options = {}) const;
 
     ~CupsLibrary();
 

@@ -9,7 +9,8 @@ namespace kvq {
 class DesktopServices {
 public:
     virtual ~DesktopServices() = default;
-    // Whether a handler took the address; callers that need not know may ignore it.
+    // Whether a handler took the address: false as well when the desktop has no program for its
+    // scheme. Callers that need not know may ignore it.
     virtual bool openUrl(const QString& address);
 };
 

@@ -30,46 +30,55 @@ QString PagePrinter::withPdfEnding(const QString& path)
     return path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
 }
 
-void PagePrinter::print(QWebEnginePage& page, const QString& title, Done done)
+void PagePrinter::print(QWebEnginePage& page, const QString& title, const QByteArray& destination,
+                        const PrintChoice& choice, Done done)
 {
     if (m_done) {
-        done(false, QStringLiteral("a page is being printed"));
+        done(false, QStringLiteral("a page is being printed"), QStringLiteral("страница уже печатается"));
         return;
     }
     m_done = std::move(done);
-    m_destination = PrintJob::defaultDestination();
+    m_destination = destination;
     if (m_destination.isEmpty()) {
-        finish(false, QStringLiteral("no default printer"));
+        finish(false, QStringLiteral("no printer"), QStringLiteral("на компьютере нет принтера"));
         return;
     }
     m_spool =
         std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/kavquill-page-XXXXXX.pdf"));
     if (!m_spool->open()) {
-        finish(false, QStringLiteral("spool file: %1").arg(m_spool->errorString()));
+        finish(false, QStringLiteral("spool file: %1").arg(m_spool->errorString()),
+               QStringLiteral("нет места для файла печати во временной папке"));
         return;
     }
     m_spool->close();
-    layOut(page, m_spool->fileName(), [this, title](bool laidOut) {
+    layOut(page, m_spool->fileName(), [this, title, choice](bool laidOut) {
         if (!laidOut) {
-            finish(false, QStringLiteral("the engine could not lay the page out"));
+            finish(false, QStringLiteral("the engine could not lay the page out"),
+                   QStringLiteral("страницу не удалось подготовить к печати"));
             return;
         }
         QString reason;
-        const bool submitted = PrintJob::submit(m_destination, m_spool->fileName(), title, &reason);
-        finish(submitted, reason);
+        QString readerReason;
+        const bool submitted =
+            PrintJob::submit(m_destination, m_spool->fileName(), title, &reason, choice, &readerReason);
+        finish(submitted, reason, readerReason);
     });
 }
 
 void PagePrinter::saveAsPdf(QWebEnginePage& page, const QString& path, Done done)
 {
     if (m_done) {
-        done(false, QStringLiteral("a page is being printed"));
+        done(false, QStringLiteral("a page is being printed"), QStringLiteral("страница уже печатается"));
         return;
     }
     m_done = std::move(done);
     m_destination.clear();
     layOut(page, path, [this, path](bool laidOut) {
-        finish(laidOut, laidOut ? QString() : QStringLiteral("the engine could not write %1").arg(path));
+        if (laidOut)
+            finish(true, {});
+        else
+            finish(false, QStringLiteral("the engine could not write %1").arg(path),
+                   QStringLiteral("файл не удалось записать"));
     });
 }
 
@@ -93,13 +102,16 @@ void PagePrinter::layOut(QWebEnginePage& page, const QString& path, std::functio
 }
 
 // The answer goes out from the event loop: a message box must not run inside the engine's callback.
-void PagePrinter::finish(bool done, const QString& reason)
+void PagePrinter::finish(bool done, const QString& reason, const QString& readerReason)
 {
     Done callback = std::move(m_done);
     m_done = nullptr;
     m_spool.reset();
     QMetaObject::invokeMethod(
-        this, [callback = std::move(callback), done, reason] { callback(done, reason); },
+        this,
+        [callback = std::move(callback), done, reason, readerReason] {
+            callback(done, reason, readerReason);
+        },
         Qt::QueuedConnection);
 }
 

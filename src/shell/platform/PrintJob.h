@@ -6,7 +6,14 @@
 
 namespace kvq::platform {
 
-// A finished PDF handed to the default printer of the print system (CUPS) as one job: the one way
+// What the reader chose in the print dialog beyond the printer.
+struct PrintChoice {
+    int copies = 1;
+    // Pages as the print system reads them ("1-3,5"); empty for every page.
+    QByteArray pageRanges;
+};
+
+// A finished PDF handed to a printer of the print system (CUPS) as one job: the one way
 // the notes and the pages reach paper.
 class PrintJob {
 public:
@@ -15,9 +22,11 @@ public:
     static QByteArray defaultDestination();
     // The destination's own page size; invalid when it names none.
     static QPageSize pageSize(const QByteArray& destination);
-    // Returns false, with the reason, when the print system refuses the job.
+    // Returns false, with the reason, when the print system refuses the job; `readerReason`, when
+    // given, gets the reason in the reader's words.
     static bool submit(const QByteArray& destination, const QString& pdfPath, const QString& title,
-                       QString* reason);
+                       QString* reason, const PrintChoice& choice = PrintChoice(),
+                       QString* readerReason = nullptr);
 };
 
 } // namespace kvq::platform

@@ -22,6 +22,10 @@ void prepareWebEngine()
     // The engine's sandbox refuses to start as root; a reader running as root gets none.
     if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine keeps its pages away from the desktop's accessibility bus on Linux unless asked: a
+    // screen reader would find the page's document empty, with no name, text, headings or links.
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     // The engine takes its language from the default locale when it starts, whatever the
     // desktop's language; its Russian texts come with it (qtwebengine_locales/ru.pak).
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

@@ -4,7 +4,8 @@
 
 namespace kvq::platform {
 
-// Before the application object exists: the web engine's process settings, and its language:
+// Before the application object exists: the web engine's process settings (its pages on the
+// accessibility bus among them), and its language:
 // Russian, for the engine's own pages (a web page that cannot be reached, form messages) and the
 // language a web page is asked for.
 void prepareWebEngine();

@@ -27,8 +27,10 @@ QToolButton* barButton(QWidget* parent, const char* name, const QString& caption
 
 } // namespace
 
+// The bar lies over the bottom of the view, as the view's sibling: a screen reader takes the view
+// for the page alone and never looks at widgets inside it.
 FindBar::FindBar(QWebEngineView& view, WebViewAdapter& adapter)
-    : QWidget(&view), m_view(&view), m_adapter(adapter)
+    : QWidget(view.parentWidget() ? view.parentWidget() : &view), m_view(&view), m_adapter(adapter)
 {
     setObjectName(QStringLiteral("findBar"));
     setAutoFillBackground(true);
@@ -41,6 +43,9 @@ FindBar::FindBar(QWebEngineView& view, WebViewAdapter& adapter)
     m_field->setObjectName(QStringLiteral("findField"));
     m_field->setMinimumWidth(240);
     m_field->setClearButtonEnabled(true);
+    // The field's own button that empties it has no name of its own.
+    for (QToolButton* clear : m_field->findChildren<QToolButton*>())
+        clear->setAccessibleName(QStringLiteral("Очистить"));
     label->setBuddy(m_field);
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("findCount"));
@@ -134,12 +139,13 @@ void FindBar::placeOverView()
     if (!m_view)
         return;
     const int height = sizeHint().height();
-    setGeometry(0, m_view->height() - height, m_view->width(), height);
+    const QPoint corner = parentWidget() == m_view ? QPoint() : m_view->pos();
+    setGeometry(corner.x(), corner.y() + m_view->height() - height, m_view->width(), height);
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view && event->type() == QEvent::Resize)
+    if (watched == m_view && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         placeOverView();
     if (watched == m_field && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

@@ -7,13 +7,15 @@
 #include "shell/web/WebViewAdapter.h"
 
 #include <QScopeGuard>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace kvq {
 
 ReadingAids::ReadingAids(QWebEngineView& view, WebViewAdapter& adapter, NavigationHandler& pages,
                          QObject* parent)
-    : QObject(parent), m_adapter(adapter), m_history(std::make_unique<HistoryNavigator>(pages, adapter)),
+    : QObject(parent), m_view(view), m_adapter(adapter),
+      m_history(std::make_unique<HistoryNavigator>(pages, adapter)),
       m_input(new PageInput(view, adapter, this)), m_findBar(new FindBar(view, adapter))
 {
     connect(&adapter, &WebViewAdapter::webPageRequested, m_history.get(),
@@ -30,16 +32,40 @@ void ReadingAids::startZoom(StoredChoices& store, const QString& editionId)
 {
     m_zoom = std::make_unique<PageZoom>(store, editionId);
     m_adapter.setZoomPercent(m_zoom->percent());
+    emit zoomChanged(m_zoom->percent());
+}
+
+int ReadingAids::zoomPercent() const
+{
+    return m_zoom ? m_zoom->percent() : PageZoom::Normal;
 }
 
 void ReadingAids::back()
 {
+    if (canGoBack())
+        keyboardToPageAfterStep();
     m_history->back();
 }
 
 void ReadingAids::forward()
 {
+    if (canGoForward())
+        keyboardToPageAfterStep();
     m_history->forward();
+}
+
+// A step is taken from the keyboard, the page menu or the mouse's side buttons, and the reader goes
+// on reading with the keys: the page the step shows has the keyboard, as soon as it has loaded. A
+// web page comes in a drawing surface of its own, which has no focus until it is given it.
+void ReadingAids::keyboardToPageAfterStep()
+{
+    auto* connection = new QMetaObject::Connection;
+    *connection = connect(m_adapter.page(), &QWebEnginePage::loadFinished, this, [this, connection] {
+        disconnect(*connection);
+        delete connection;
+        if (m_view.window()->isActiveWindow())
+            m_view.setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool ReadingAids::canGoBack() const
@@ -77,7 +103,10 @@ void ReadingAids::zoom(int (PageZoom::*change)())
 {
     if (!m_zoom)
         return; // a book without an edition identifier keeps no zoom
-    const auto apply = qScopeGuard([this] { m_adapter.setZoomPercent(m_zoom->percent()); });
+    const auto apply = qScopeGuard([this] {
+        m_adapter.setZoomPercent(m_zoom->percent());
+        emit zoomChanged(m_zoom->percent());
+    });
     (m_zoom.get()->*change)();
 }
 

@@ -36,6 +36,8 @@ public:
     void zoomOut();
     void zoomReset();
 
+    // The page's zoom in per cent.
+    int zoomPercent() const;
     bool canGoBack() const;
     bool canGoForward() const;
     PageInput& input() const { return *m_input; }
@@ -45,10 +47,13 @@ public:
 signals:
     // Whether there is anywhere to go back or forward to may have changed.
     void stepsChanged(bool canGoBack, bool canGoForward);
+    void zoomChanged(int percent);
 
 private:
     void zoom(int (PageZoom::*change)());
+    void keyboardToPageAfterStep();
 
+    QWebEngineView& m_view;
     WebViewAdapter& m_adapter;
     std::unique_ptr<HistoryNavigator> m_history;
     std::unique_ptr<PageZoom> m_zoom;

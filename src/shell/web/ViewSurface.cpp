@@ -1,5 +1,7 @@
 #include "shell/web/ViewSurface.h"
 
+#include "shell/platform/OffscreenWindows.h"
+
 #include <QEvent>
 #include <QWebEngineView>
 
@@ -22,6 +24,8 @@ void ViewSurface::follow()
     m_surface = surface;
     if (m_surface)
         m_surface->installEventFilter(&m_filter);
+    // Each surface comes with a hidden window that a screen reader must not meet.
+    platform::keepOffscreenWindowUnlisted(m_view ? m_view->focusProxy() : nullptr);
 }
 
 bool ViewSurface::eventFilter(QObject* watched, QEvent* event)

@@ -137,7 +137,7 @@ void WebViewAdapter::navigate(const QString& address)
     }
     const QUrl url(address);
     if (!engineShows(url)) {
-        m_desktop.openUrl(address);
+        openOutside(address, ErrorTiming::Now);
         return;
     }
     m_hasDocument = true;
@@ -239,7 +239,26 @@ void WebViewAdapter::handToDesktop(const QUrl& url)
                   ErrorTiming::AfterEngineCallback);
         return;
     }
-    m_desktop.openUrl(address->toString(QUrl::FullyEncoded));
+    openOutside(address->toString(QUrl::FullyEncoded), ErrorTiming::AfterEngineCallback);
+}
+
+// A link the book does not show goes to the desktop; the reader is told when the desktop has nothing
+// to open it with, where a click would otherwise do nothing at all.
+void WebViewAdapter::openOutside(const QString& address, ErrorTiming timing)
+{
+    if (m_desktop.openUrl(address))
+        return;
+    const QUrl url(address);
+    const QString shown = url.toDisplayString();
+    QString text;
+    if (isWebAddress(url))
+        text = QStringLiteral("Ссылку %1 нечем открыть: на компьютере не установлен браузер.").arg(shown);
+    else if (url.scheme() == u"mailto")
+        text = QStringLiteral("Адрес %1 нечем открыть: на компьютере не установлена почтовая программа.")
+                   .arg(shown);
+    else
+        text = QStringLiteral("Адрес %1 нечем открыть: на компьютере нет программы для него.").arg(shown);
+    showError(text, timing);
 }
 
 // Whether the view's own navigation is cancelled; an error of the handler is shown either way.

@@ -110,6 +110,7 @@ private:
     bool mayLeaveTheBook(QWebEnginePage::NavigationType type);
     void handToDesktop(const QUrl& url);
     void showError(const QString& text, ErrorTiming timing);
+    void openOutside(const QString& address, ErrorTiming timing);
     void scheduleLoad(const QUrl& url);
     void loadScheduled();
     void pageLoaded();

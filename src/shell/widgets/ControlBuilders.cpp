@@ -1,5 +1,6 @@
 #include "shell/widgets/ControlBuilders.h"
 
+#include "shell/platform/OffscreenWindows.h"
 #include "shell/widgets/FlatButton.h"
 
 #include <QFontMetrics>
@@ -18,6 +19,25 @@ QFont face(const QString& family, int pixels, bool bold)
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
+}
+
+void holdMarks(QLabel* label)
+{
+    // The letters whose marks stand highest above the capitals, and those that reach lowest.
+    static const QString highest = QStringLiteral("ЁЙЇÅÉÊÖŸ");
+    static const QString lowest = QStringLiteral("ДЦЩдцщрубgjpqyÇ");
+    const QFontMetrics metrics(label->font());
+    int top = 0;
+    for (QChar letter : highest)
+        top = qMin(top, metrics.boundingRect(letter).top());
+    int bottom = 0;
+    for (QChar letter : lowest)
+        bottom = qMax(bottom, metrics.boundingRect(letter).bottom());
+    // boundingRect's rows are counted from the baseline, upward negative; bottom() is the last row.
+    // A label draws its text clipped to its contents, and its line centred in them: the same room
+    // above and below the face's line keeps the line in the middle and the marks inside.
+    const int room = qMax(qMax(0, -top - metrics.ascent()), qMax(0, bottom + 1 - metrics.descent()));
+    label->setMinimumHeight(metrics.height() + 2 * room);
 }
 
 void setTextColour(QWidget* control, const QColor& colour)
@@ -100,6 +120,7 @@ void composeThroughOpenGl(QWidget* window)
     surfaceKind->setFocusPolicy(Qt::NoFocus);
     surfaceKind->setAttribute(Qt::WA_TransparentForMouseEvents);
     surfaceKind->hide();
+    platform::keepOffscreenWindowUnlisted(surfaceKind);
 }
 
 void setTabChain(const QList<QWidget*>& controls)

@@ -29,9 +29,16 @@ void setBackground(QWidget* control, const QColor& colour);
 // A panel in one colour; with a bevel, a raised edge of 1 pixel round it.
 QFrame* panel(QWidget* parent, const QString& name, const QColor& colour, QRect place, bool bevel = false);
 
+// Gives the label's line box the room its face's glyphs need beyond the face's ascent and descent:
+// some faces (the Tahoma-compatible one among them) draw the marks of capitals such as Ё and Й above
+// the ascent they declare, and a label sized to that ascent cuts the marks off. The label's top stays
+// at its design place and its line comes down by the room above it, as where the face's own ascent
+// holds the marks.
+void holdMarks(QLabel* label);
+
 // A label at its design place, sized to its text; of any label class (a plain one by default).
 // Its text is shown as it is, never read as markup: labels show the edition's texts with the
-// reader's name in them.
+// reader's name in them. Its line box holds every mark of its letters (holdMarks).
 template <typename Label = QLabel>
 Label* label(QWidget* parent, const QString& name, const QString& text, QPoint at, const QFont& font,
              const QColor& colour)
@@ -40,6 +47,7 @@ Label* label(QWidget* parent, const QString& name, const QString& text, QPoint a
     control->setTextFormat(Qt::PlainText);
     control->setObjectName(name);
     control->setFont(font);
+    holdMarks(control);
     setTextColour(control, colour);
     control->move(at);
     control->adjustSize();

@@ -10,9 +10,9 @@ namespace kvq {
 MessageBox::MessageBox(QWidget* owner, const QString& text, Icon icon, StandardButtons buttons)
     : QMessageBox(icon, QApplication::applicationDisplayName(), text, buttons, owner), m_owner(owner)
 {
+    // A screen reader announces the box by its caption, then the text of its label: the message,
+    // once. (A description of the same text would have it read twice.)
     setTextFormat(Qt::PlainText);
-    // A screen reader announces the box by its caption, then this: the message itself.
-    setAccessibleDescription(text);
 }
 
 void MessageBox::tell(QWidget* raiser, const QString& text, Icon icon)

@@ -4,39 +4,72 @@
 
 namespace kvq {
 
+namespace {
+
+QAction* entry(QMenu* menu, const QString& text, const char* name, const QList<QKeySequence>& keys = {})
+{
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcuts(keys);
+    return action;
+}
+
+} // namespace
+
 PageMenu::PageMenu(QWidget* parent) : QMenu(parent)
 {
     setObjectName(QStringLiteral("PopupMenu2"));
 
-    m_back = addAction(QStringLiteral("Назад"));
-    m_back->setObjectName(QStringLiteral("pageBack"));
-    m_back->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
-    m_forward = addAction(QStringLiteral("Вперёд"));
-    m_forward->setObjectName(QStringLiteral("pageForward"));
-    m_forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    m_back = entry(this, QStringLiteral("Назад"), "pageBack", {QKeySequence(Qt::ALT | Qt::Key_Left)});
+    m_forward = entry(this, QStringLiteral("Вперёд"), "pageForward", {QKeySequence(Qt::ALT | Qt::Key_Right)});
     addSeparator();
 
-    m_copyToNotes = addAction(QStringLiteral("скопировать в \"заметки\""));
-    m_copyToNotes->setObjectName(QStringLiteral("N4"));
+    // The page copies on Ctrl+C itself; the entry shows the key.
+    m_copy = entry(this, QStringLiteral("Копировать"), "pagecopy", {QKeySequence(QKeySequence::Copy)});
+    m_copyToNotes = entry(this, QStringLiteral("скопировать в \"заметки\""), "N4");
     addSeparator();
-    m_bookmark = addAction(QStringLiteral("установить закладку на текущей странице"));
-    m_bookmark->setObjectName(QStringLiteral("N6"));
-    m_bookmark->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    m_bookmark = entry(this, QStringLiteral("установить закладку на текущей странице"), "N6",
+                       {QKeySequence(Qt::CTRL | Qt::Key_B)});
     addSeparator();
 
-    m_printPage = addAction(QStringLiteral("Печать страницы…"));
-    m_printPage->setObjectName(QStringLiteral("printpage"));
-    m_printPage->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    m_savePdf = addAction(QStringLiteral("Сохранить страницу в PDF…"));
-    m_savePdf->setObjectName(QStringLiteral("savepdf"));
+    m_findInPage =
+        entry(this, QStringLiteral("Найти на странице…"), "findinpage", {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    m_searchBook = entry(this, QStringLiteral("Поиск по книге"), "searchbook",
+                         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)});
+    m_zoomMenu = addMenu(QString());
+    m_zoomMenu->setObjectName(QStringLiteral("zoommenu"));
+    m_zoomMenu->menuAction()->setObjectName(QStringLiteral("zoom"));
+    m_zoomIn = entry(m_zoomMenu, QStringLiteral("Крупнее"), "zoomin",
+                     {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    m_zoomOut =
+        entry(m_zoomMenu, QStringLiteral("Мельче"), "zoomout", {QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+    m_zoomReset = entry(m_zoomMenu, QStringLiteral("Обычный размер"), "zoomreset",
+                        {QKeySequence(Qt::CTRL | Qt::Key_0)});
+    addSeparator();
+
+    m_printPage =
+        entry(this, QStringLiteral("Печать страницы…"), "printpage", {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    m_savePdf = entry(this, QStringLiteral("Сохранить страницу в PDF…"), "savepdf");
 
     setSteps(false, false);
+    setSelection(false);
+    setZoom(100);
 }
 
 void PageMenu::setSteps(bool canGoBack, bool canGoForward)
 {
     m_back->setEnabled(canGoBack);
     m_forward->setEnabled(canGoForward);
+}
+
+void PageMenu::setSelection(bool hasSelection)
+{
+    m_copy->setEnabled(hasSelection);
+}
+
+void PageMenu::setZoom(int percent)
+{
+    m_zoomMenu->setTitle(QStringLiteral("Масштаб: %1 %").arg(percent));
 }
 
 } // namespace kvq

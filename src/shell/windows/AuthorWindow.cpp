@@ -107,6 +107,18 @@ void AuthorWindow::showPhase()
     setCaption(m_siteLink, settings.site);
     setCaption(m_emailLink, settings.email);
     setCaption(m_phoneLabel, settings.phone);
+    // A screen reader reads a window's description as the window opens: the author and the
+    // contacts, each after its caption. The values themselves stand under their captions, which
+    // it takes as their names and skips.
+    QStringList about;
+    for (const auto& [caption, value] : {std::pair<QLabel*, QString>{m_authorCaption, settings.authorName},
+                                         {m_siteCaption, settings.site},
+                                         {m_emailCaption, settings.email},
+                                         {m_phoneCaption, settings.phone}}) {
+        if (!value.trimmed().isEmpty())
+            about << caption->text() + u' ' + value;
+    }
+    setAccessibleDescription(about.join(QStringLiteral(". ")));
     m_photo->clear();
     if (settings.hasPhoto)
         guarded(m_deps.errors,

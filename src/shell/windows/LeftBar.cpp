@@ -41,6 +41,8 @@ LeftBar::LeftBar(QWidget* parent)
     m_webButton = feature("webbut", "web", 408, QStringLiteral("///"), "Сайт книги");
     for (QToolButton* disabledAtFirst : {m_greetingButton, m_wordButton, m_excelButton})
         disabledAtFirst->setEnabled(false);
+    // The reader presses the name to change it: a screen reader presents it as that button.
+    m_readerName->setPressRole(QAccessible::Button);
     m_readerName->setAccessibleDescription(QStringLiteral("Изменить имя"));
     m_nameCaption->setBuddy(m_readerName);
     m_toggle->setAccessibleName(PanelToggles::Look().leftToggleName);
@@ -59,6 +61,10 @@ void LeftBar::showReaderName(const QString& name)
 {
     // Up to the strip that folds the bar.
     controls::showElided(m_readerName, name, PanelToggles::Look().leftToggleLeft - m_readerName->x());
+    // The hint of a cut name is the whole name; to a screen reader the button is named by it, and
+    // what it does stays its description.
+    m_readerName->setAccessibleName(name);
+    m_readerName->setAccessibleDescription(QStringLiteral("Изменить имя"));
 }
 
 void LeftBar::showBrowserHint(const QString& hint)

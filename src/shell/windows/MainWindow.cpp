@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 // The window's pictures live in a resource of a static library, which is not registered by itself.
@@ -135,9 +136,7 @@ void MainWindow::buildMenus()
     m_notesAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
 
     m_pageMenu = new PageMenu(this);
-    m_searchAction = new QAction(QStringLiteral("Поиск по книге"), this);
-    m_searchAction->setObjectName(QStringLiteral("searchbook"));
-    m_searchAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    m_searchAction = m_pageMenu->searchBook();
 
     connectCommand(errors, m_hideAllAction, &QAction::triggered, this, &MainWindow::toggleAllPanels);
     connect(m_notesAction, &QAction::triggered, this, &MainWindow::notesRequested);
@@ -145,6 +144,10 @@ void MainWindow::buildMenus()
     connect(m_pageMenu->bookmark(), &QAction::triggered, this, &MainWindow::bookmarkRequested);
     connect(m_pageMenu->printPage(), &QAction::triggered, this, &MainWindow::printRequested);
     connect(m_pageMenu->savePdf(), &QAction::triggered, this, &MainWindow::pdfRequested);
+    connect(m_pageMenu, &QMenu::aboutToShow, this,
+            [this] { m_pageMenu->setSelection(!m_view->selectedText().isEmpty()); });
+    connect(m_pageMenu->copy(), &QAction::triggered, this,
+            [this] { m_view->page()->triggerAction(QWebEnginePage::Copy); });
     connect(m_searchAction, &QAction::triggered, this, &MainWindow::searchRequested);
 
     // The shortcuts act from whichever control has the focus, the page included.
@@ -205,19 +208,20 @@ void MainWindow::buildReadingShortcuts()
     connectCommand(errors, &aids->input(), &PageInput::zoomOutRequested, aids, &ReadingAids::zoomOut);
     connectCommand(errors, m_view, &WebViewAdapter::backRequested, aids, &ReadingAids::back);
 
-    const std::pair<QList<QKeySequence>, void (ReadingAids::*)()> keys[] = {
-        {{QKeySequence(Qt::CTRL | Qt::Key_F)}, &ReadingAids::openFind},
-        {{QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-         &ReadingAids::zoomIn},
-        {{QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &ReadingAids::zoomOut},
-        {{QKeySequence(Qt::CTRL | Qt::Key_0)}, &ReadingAids::zoomReset},
+    // The page menu's entries for finding and the zoom act by their keys from anywhere in the window.
+    const std::pair<QAction*, void (ReadingAids::*)()> commands[] = {
+        {m_pageMenu->findInPage(), &ReadingAids::openFind},
+        {m_pageMenu->zoomIn(), &ReadingAids::zoomIn},
+        {m_pageMenu->zoomOut(), &ReadingAids::zoomOut},
+        {m_pageMenu->zoomReset(), &ReadingAids::zoomReset},
     };
-    for (const auto& [sequences, command] : keys) {
-        auto* action = new QAction(this);
-        action->setShortcuts(sequences);
+    for (const auto& [action, command] : commands) {
         connectCommand(errors, action, &QAction::triggered, aids, command);
+        action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+    connect(aids, &ReadingAids::zoomChanged, m_pageMenu, &PageMenu::setZoom);
+    m_pageMenu->setZoom(aids->zoomPercent());
     for (QAction* step : {m_pageMenu->back(), m_pageMenu->forward()}) {
         step->setShortcutContext(Qt::WindowShortcut);
         addAction(step);
@@ -279,6 +283,8 @@ void MainWindow::showPhase()
     const Edition& edition = m_deps.edition;
     m_deps.lifecycle.personaliseTexts();
     QApplication::setApplicationDisplayName(edition.settings.title);
+    // A screen reader names the program by the application's name: the book's, not its file's.
+    QApplication::setApplicationName(edition.settings.title);
     setWindowTitle(edition.settings.title);
     m_titleBar->showTitle(edition.settings.title);
     placeForScreen();

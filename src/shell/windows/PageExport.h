@@ -12,8 +12,9 @@ namespace platform {
 class PagePrinter;
 }
 
-// The shown page out of the book: on the default printer, or into a PDF file the reader names. A
-// failure is told in a message over `window`, with its reason in the log.
+// The shown page out of the book: on a printer the reader chooses in the print dialog, or into a PDF
+// file the reader names. A failure is told in a message over `window` with its reason, and logged; a
+// saved file is confirmed with its place.
 class PageExport : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +27,9 @@ public:
     void saveAsPdf();
 
 private:
+    void printFailed(const QString& reason, const QString& readerReason);
+    void saveTo(const QString& path);
+
     WebViewAdapter& m_view;
     QWidget& m_window;
     const QString& m_bookTitle;

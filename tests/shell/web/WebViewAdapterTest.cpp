@@ -7,6 +7,7 @@
 #include "core/package/Package.h"
 #include "core/package/PackageWriter.h"
 #include "core/package/Resources.h"
+#include "core/platform/AddressHandlers.h"
 #include "core/platform/Error.h"
 #include "core/platform/ErrorReporter.h"
 #include "core/state/ReadingState.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -204,6 +206,8 @@ private slots:
     void pageScriptStepsThroughTheBooksHistoryNotTheEngines();
     void desktopErrorInAnEngineCallbackIsReported_data();
     void desktopErrorInAnEngineCallbackIsReported();
+    void noProgramForTheAddressIsTold_data();
+    void noProgramForTheAddressIsTold();
     void pagesCannotLoadPicturesOfOtherFiles();
     void pagesCannotReachTheReadersFiles();
     void bookPageReachesNothingOutsideWithoutTheReader();
@@ -579,6 +583,53 @@ void WebViewAdapterTest::desktopErrorInAnEngineCallbackIsReported()
 
     QVERIFY(h.press(link, [&h] { return !h.reporter.texts.isEmpty(); }));
     QCOMPARE(h.reporter.texts, QStringList({"desktop refused " + address}));
+    QVERIFY(h.sameDocument());
+    QVERIFY(opened().isEmpty());
+}
+
+void WebViewAdapterTest::noProgramForTheAddressIsTold_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("web link with a target, no browser")
+        << "towebtab"
+        << QStringLiteral("Ссылку %1/tab нечем открыть: на компьютере не установлен браузер.")
+               .arg(m_web->base());
+    QTest::newRow("mail link, no mail program")
+        << "mail"
+        << QStringLiteral(
+               "Адрес mailto:author@example.org нечем открыть: на компьютере не установлена почтовая "
+               "программа.");
+}
+
+// A desktop without a browser or a mail program: the click tells the reader so, in Russian, where it
+// would otherwise do nothing at all; the book page stays.
+void WebViewAdapterTest::noProgramForTheAddressIsTold()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, message);
+    const QString mimeapps = qEnvironmentVariable("XDG_CONFIG_HOME") + "/mimeapps.list";
+    const QByteArray registered = test::readFile(mimeapps);
+    auto restore = qScopeGuard([&] {
+        writeFile(mimeapps, registered);
+        QTRY_VERIFY_WITH_TIMEOUT(platform::desktopHandlesScheme(QStringLiteral("http")), timeoutMs);
+    });
+    const QByteArray browser = qgetenv("BROWSER");
+    qunsetenv("BROWSER"); // a browser named there counts as one
+    auto browserBack = qScopeGuard([&] {
+        if (!browser.isEmpty())
+            qputenv("BROWSER", browser);
+    });
+    writeFile(mimeapps, "[Default Applications]\n");
+    QTRY_VERIFY_WITH_TIMEOUT(!platform::desktopHandlesScheme(QStringLiteral("http")) &&
+                                 !platform::desktopHandlesScheme(QStringLiteral("mailto")),
+                             timeoutMs);
+    Host& h = *m_host;
+    QVERIFY(h.start("P1", m_bookPath, "hello"));
+    h.markDocument();
+
+    h.click(link);
+    QTRY_COMPARE_WITH_TIMEOUT(h.reporter.texts, QStringList{message}, timeoutMs);
     QVERIFY(h.sameDocument());
     QVERIFY(opened().isEmpty());
 }

@@ -300,11 +300,13 @@ void MainWindowTest::pageMenuEndsWithPrintingAndPdf()
     QCOMPARE(actions.last()->text(), QStringLiteral("Сохранить страницу в PDF…"));
     QVERIFY(actions.at(actions.size() - 3)->isSeparator());
     using namespace Qt::StringLiterals;
-    // The steps back and forward stand first; what stood in the menu before follows in its order.
+    // The steps back and forward stand first; what stood in the menu before follows in its order,
+    // copying, finding, searching and the zoom among it.
     QStringList names;
     for (const QAction* action : actions)
         names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
-    QCOMPARE(names, (QStringList{u"pageBack"_s, u"pageForward"_s, u"-"_s, u"N4"_s, u"-"_s, u"N6"_s, u"-"_s,
+    QCOMPARE(names, (QStringList{u"pageBack"_s, u"pageForward"_s, u"-"_s, u"pagecopy"_s, u"N4"_s, u"-"_s,
+                                 u"N6"_s, u"-"_s, u"findinpage"_s, u"searchbook"_s, u"zoom"_s, u"-"_s,
                                  u"printpage"_s, u"savepdf"_s}));
 }
 

@@ -1,6 +1,7 @@
 // Printing the shown page on a real print system: tests/support/with-cups.sh runs a CUPS server whose
-// default printer writes each job as a PDF file; the test reads the printed text back from it. Saving
-// the page as PDF goes through the same layout into a file the reader names in the file dialog.
+// default printer writes each job as a PDF file; the test reads the printed text back from it. The
+// reader chooses the printer, pages and copies in a Russian print dialog first. Saving the page as
+// PDF goes through the same layout into a file the reader names in the file dialog.
 
 #include "core/platform/ShellFolders.h"
 #include "core/state/ReadingState.h"
@@ -11,6 +12,7 @@
 #include "support/BookFixture.h"
 #include "support/ProgramRun.h"
 #include "support/ShellTestApplication.h"
+#include "support/ShownWords.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,7 +20,10 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +36,42 @@ using namespace kvq;
 namespace {
 
 constexpr int jobTimeoutMs = 60000;
+
+// Answers the print dialog when it opens, as a reader does: reads what it shows, sets what the case
+// asks for, then prints or cancels.
+class PrintDialogAnswer : public QObject {
+public:
+    explicit PrintDialogAnswer(std::function<void(QPrintDialog&)> choose = {}, bool print = true)
+        : m_choose(std::move(choose)), m_print(print)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog || m_answered || !dialog->isVisible())
+                return;
+            m_answered = true;
+            m_texts = test::shownTexts(*dialog);
+            m_printer = dialog->printer()->printerName();
+            if (m_choose)
+                m_choose(*dialog);
+            if (m_print)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        m_timer.start(50);
+    }
+    bool answered() const { return m_answered; }
+    const QStringList& texts() const { return m_texts; }
+    const QString& printer() const { return m_printer; }
+
+private:
+    std::function<void(QPrintDialog&)> m_choose;
+    bool m_print;
+    bool m_answered = false;
+    QStringList m_texts;
+    QString m_printer;
+    QTimer m_timer;
+};
 
 } // namespace
 
@@ -45,6 +86,8 @@ private slots:
     void cleanupTestCase();
     void printsTheShownPageWithTheReadersName_data();
     void printsTheShownPageWithTheReadersName();
+    void printsTheCopiesChosen();
+    void cancelledDialogPrintsNothing();
     void savesTheShownPageAsPdf();
     void refusedJobGivesThePrintingError();
     // Last: it takes the printer away.
@@ -136,7 +179,16 @@ void PagePrintTest::printsTheShownPageWithTheReadersName_data()
 void PagePrintTest::printsTheShownPageWithTheReadersName()
 {
     QFETCH(bool, byShortcut);
+    PrintDialogAnswer answer;
     printThePage(byShortcut);
+    QVERIFY(answer.answered());
+    // The dialog, in Russian, offers the default printer first.
+    QCOMPARE(answer.printer(), QStringLiteral("PDF"));
+    QVERIFY2(answer.texts().contains(QStringLiteral("Печать страницы")),
+             qPrintable(answer.texts().join(u'|')));
+    const QStringList english =
+        test::latinWords(answer.texts(), {QStringLiteral("Generic"), QStringLiteral("Printer")});
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(u'\n')));
     const std::optional<QString> text = printedText();
     QVERIFY2(text, "no job was printed");
     // The start page's own words, in Cyrillic, and the reader's name the shell put in.
@@ -144,6 +196,37 @@ void PagePrintTest::printsTheShownPageWithTheReadersName()
          {QStringLiteral("Оглавление"), QStringLiteral("Откуда пришёл чай"), QStringLiteral("Анна Печатная")})
         QVERIFY2(text->contains(shown),
                  qPrintable(QStringLiteral("«%1» not printed in:\n%2").arg(shown, *text)));
+    QVERIFY(m_boxes->texts().isEmpty());
+}
+
+// The copies the reader sets reach the printer: the job comes out with the page's text twice as
+// often as a job of one copy.
+void PagePrintTest::printsTheCopiesChosen()
+{
+    auto headings = [this](int copies) -> int {
+        PrintDialogAnswer answer([copies](QPrintDialog& dialog) {
+            if (auto* spin = dialog.findChild<QSpinBox*>(QStringLiteral("copies")))
+                spin->setValue(copies);
+        });
+        printThePage(false);
+        const std::optional<QString> text = printedText();
+        for (const QString& file : printedFiles())
+            QFile::remove(QDir(m_out).filePath(file));
+        return answer.answered() && text ? int(text->count(QStringLiteral("Оглавление"))) : -1;
+    };
+    const int once = headings(1);
+    QVERIFY(once > 0);
+    QCOMPARE(headings(2), 2 * once);
+    QVERIFY(m_boxes->texts().isEmpty());
+}
+
+void PagePrintTest::cancelledDialogPrintsNothing()
+{
+    PrintDialogAnswer answer({}, false);
+    printThePage(false);
+    QVERIFY(answer.answered());
+    QTest::qWait(0);
+    QVERIFY(printedFiles().isEmpty());
     QVERIFY(m_boxes->texts().isEmpty());
 }
 
@@ -187,16 +270,18 @@ void PagePrintTest::savesTheShownPageAsPdf()
                               qPrintable(m_boxes->texts().join(u'\n')), jobTimeoutMs);
     QVERIFY2(text->contains(QStringLiteral("Анна Печатная")), qPrintable(*text));
     QVERIFY(printedFiles().isEmpty()); // nothing went to the printer
-    QVERIFY(m_boxes->texts().isEmpty());
+    // The reader is told where the file is.
+    QTRY_COMPARE(shownOnce(), QStringLiteral("Страница сохранена в файл ") + path);
 }
 
 void PagePrintTest::refusedJobGivesThePrintingError()
 {
     QCOMPARE(test::runProgram("cupsreject", {"PDF"}).exitCode, 0);
+    PrintDialogAnswer answer;
     printThePage(false);
     QTRY_VERIFY_WITH_TIMEOUT(!m_boxes->texts().isEmpty(), 30000);
     QCOMPARE(test::runProgram("cupsaccept", {"PDF"}).exitCode, 0);
-    QCOMPARE(shownOnce(), QStringLiteral("Ошибка в печати"));
+    QCOMPARE(shownOnce(), QStringLiteral("Ошибка в печати: принтер не принимает задания («PDF»)"));
     QVERIFY(printedFiles().isEmpty());
 }
 
@@ -205,13 +290,13 @@ void PagePrintTest::noDefaultPrinterGivesThePrintingError()
     QCOMPARE(test::runProgram("lpadmin", {"-x", "PDF"}).exitCode, 0);
     printThePage(true);
     QTRY_VERIFY_WITH_TIMEOUT(!m_boxes->texts().isEmpty(), 30000);
-    QCOMPARE(shownOnce(), QStringLiteral("Ошибка в печати"));
+    QCOMPARE(shownOnce(), QStringLiteral("Ошибка в печати: на компьютере не выбран принтер"));
     QCOMPARE(m_shell->reading().bookmarkPage(), QStringLiteral("P1")); // the page stays
 }
 
 int main(int argc, char** argv)
 {
-    test::ShellTestApplication shell(argc, argv, {.shellFontFaces = true});
+    test::ShellTestApplication shell(argc, argv, {.shellFontFaces = true, .engineTranslations = true});
     PagePrintTest test(shell.app());
     return QTest::qExec(&test, argc, argv);
 }

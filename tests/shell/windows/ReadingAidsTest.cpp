@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,7 +77,10 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void backAndForwardThroughPagesAndAWebPage();
+    void keysReachTheWebPageAStepShows();
     void backspaceInATextFieldDeletesAndStaysOnThePage();
+    void pageMenuShowsItsKeysAndTheZoom();
+    void pageMenuCopiesTheSelection();
     void findFoldsLetterCaseAndTheDotsOfYo_data();
     void findFoldsLetterCaseAndTheDotsOfYo();
     void pageCommandLinkOpensTheGreeting();
@@ -92,12 +96,14 @@ private:
     QWidget* surface() const { return engineView()->focusProxy(); }
     ReadingAids& aids() const { return window().readingAids(); }
 
+    // The answer may come after the wait has given up, or only as the page goes (with nothing): it
+    // goes where it can do no harm then.
     QVariant js(const QString& script)
     {
-        std::optional<QVariant> result;
-        view().page()->runJavaScript(script, [&result](const QVariant& value) { result = value; });
-        (void)QTest::qWaitFor([&result] { return result.has_value(); }, timeoutMs);
-        return result.value_or(QVariant());
+        auto result = std::make_shared<std::optional<QVariant>>();
+        view().page()->runJavaScript(script, [result](const QVariant& value) { *result = value; });
+        (void)QTest::qWaitFor([&result] { return result->has_value(); }, timeoutMs);
+        return result->value_or(QVariant());
     }
     bool shows(const QString& id, int withinMs = timeoutMs)
     {
@@ -196,8 +202,8 @@ void ReadingAidsTest::backAndForwardThroughPagesAndAWebPage()
     QCOMPARE(menu->actions().at(1), forwardItem);
     QCOMPARE(backItem->text(), QStringLiteral("Назад"));
     QCOMPARE(forwardItem->text(), QStringLiteral("Вперёд"));
-    QCOMPARE(menu->actions().at(3)->objectName(), QStringLiteral("N4"));
-    QCOMPARE(menu->actions().at(5)->objectName(), QStringLiteral("N6"));
+    QCOMPARE(menu->actions().at(4)->objectName(), QStringLiteral("N4"));
+    QCOMPARE(menu->actions().at(6)->objectName(), QStringLiteral("N6"));
     QVERIFY(!backItem->isEnabled());
     QVERIFY(!forwardItem->isEnabled());
 
@@ -248,6 +254,23 @@ void ReadingAidsTest::backAndForwardThroughPagesAndAWebPage()
     QCOMPARE(here().toUpper(), QStringLiteral("P1")); // the start page, named by the start address
 }
 
+// Alt+Right onto a web page, then Backspace: back on the book page, with no click into the web page
+// first. The keys go where the window's focus is, as a reader's do.
+void ReadingAidsTest::keysReachTheWebPageAStepShows()
+{
+    QVERIFY(showPage(QStringLiteral("p2"), QStringLiteral("two")));
+    click(QStringLiteral("toweb"));
+    QVERIFY(shows(QStringLiteral("web")));
+    key(Qt::Key_Left, Qt::AltModifier);
+    QVERIFY(shows(QStringLiteral("two")));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+    QVERIFY(shows(QStringLiteral("web")));
+    QTRY_VERIFY_WITH_TIMEOUT(surface() && surface()->hasFocus(), timeoutMs);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    QVERIFY(shows(QStringLiteral("two")));
+    QCOMPARE(here(), QStringLiteral("p2"));
+}
+
 void ReadingAidsTest::backspaceInATextFieldDeletesAndStaysOnThePage()
 {
     QVERIFY(showPage(QStringLiteral("p2"), QStringLiteral("two")));
@@ -291,7 +314,9 @@ void ReadingAidsTest::findFoldsLetterCaseAndTheDotsOfYo()
     QTRY_VERIFY(bar->isVisible());
     QTRY_VERIFY(field->hasFocus());
     // Over the bottom of the page area, its whole width.
-    QCOMPARE(bar->geometry().bottom(), engineView()->height() - 1);
+    QCOMPARE(bar->parentWidget(), engineView()->parentWidget());
+    QCOMPARE(bar->geometry().bottom(), engineView()->geometry().bottom());
+    QCOMPARE(bar->geometry().left(), engineView()->geometry().left());
     QCOMPARE(bar->width(), engineView()->width());
 
     field->setText(text); // as typed: QTest types Latin letters only
@@ -330,6 +355,67 @@ void ReadingAidsTest::pageCommandLinkOpensTheGreeting()
     QCOMPARE(js(QStringLiteral("document.documentElement.dataset.mark")).toString(), QStringLiteral("same"));
     greeting.stopGreeting();
     greeting.hide();
+}
+
+// Each entry of the page menu shows its key; the zoom's entry shows the zoom, as it changes.
+void ReadingAidsTest::pageMenuShowsItsKeysAndTheZoom()
+{
+    const std::pair<const char*, QString> entries[] = {
+        {"pagecopy", QStringLiteral("Копировать\tCtrl+C")},
+        {"findinpage", QStringLiteral("Найти на странице…\tCtrl+F")},
+        {"searchbook", QStringLiteral("Поиск по книге\tCtrl+Shift+F")},
+        {"zoomin", QStringLiteral("Крупнее\tCtrl++")},
+        {"zoomout", QStringLiteral("Мельче\tCtrl+-")},
+        {"zoomreset", QStringLiteral("Обычный размер\tCtrl+0")},
+        {"printpage", QStringLiteral("Печать страницы…\tCtrl+P")},
+    };
+    for (const auto& [name, shown] : entries) {
+        const QAction* action = window().findChild<QAction*>(QString::fromLatin1(name));
+        QVERIFY2(action, name);
+        QCOMPARE(action->text() + u'\t' + action->shortcut().toString(QKeySequence::NativeText), shown);
+    }
+    auto* zoom = window().findChild<QMenu*>(QStringLiteral("zoommenu"));
+    QVERIFY(zoom);
+    key(Qt::Key_0, Qt::ControlModifier);
+    QTRY_COMPARE(zoom->title(), QStringLiteral("Масштаб: 100 %"));
+    key(Qt::Key_Plus, Qt::ControlModifier);
+    QTRY_COMPARE(zoom->title(), QStringLiteral("Масштаб: 110 %"));
+    QTRY_COMPARE_WITH_TIMEOUT(pageZoom(), 110, timeoutMs);
+    window().findChild<QAction*>(QStringLiteral("zoomreset"))->trigger();
+    QTRY_COMPARE(zoom->title(), QStringLiteral("Масштаб: 100 %"));
+    // Find in the page from the menu opens the find bar.
+    window().findChild<QAction*>(QStringLiteral("findinpage"))->trigger();
+    QTRY_VERIFY(aids().findBar().isVisible());
+    aids().findBar().close();
+}
+
+// "Копировать" is offered with text selected, and puts that text on the clipboard.
+void ReadingAidsTest::pageMenuCopiesTheSelection()
+{
+    QVERIFY(showPage(QStringLiteral("p2"), QStringLiteral("two")));
+    auto* menu = window().findChild<QMenu*>(QStringLiteral("PopupMenu2"));
+    QAction* copy = window().findChild<QAction*>(QStringLiteral("pagecopy"));
+    const QString selectTwo =
+        QStringLiteral("window.getSelection().selectAllChildren(document.getElementById('two')); true");
+    js(selectTwo);
+    QTRY_VERIFY_WITH_TIMEOUT(!view().selectedText().isEmpty(), timeoutMs);
+    view().page()->triggerAction(QWebEnginePage::Unselect);
+    QTRY_VERIFY_WITH_TIMEOUT(view().selectedText().isEmpty(), timeoutMs);
+    menu->popup(window().mapToGlobal(QPoint(300, 300)));
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(!copy->isEnabled());
+    menu->hide();
+
+    js(selectTwo);
+    QTRY_VERIFY_WITH_TIMEOUT(!view().selectedText().isEmpty(), timeoutMs);
+    QApplication::clipboard()->clear();
+    menu->popup(window().mapToGlobal(QPoint(300, 300)));
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(copy->isEnabled());
+    copy->trigger();
+    menu->hide();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::clipboard()->text(),
+                              QStringLiteral("Ёлка и елка, ЕЛКА, ёлочка, Ёжик и ежик."), timeoutMs);
 }
 
 void ReadingAidsTest::engineSpeaksRussian()
