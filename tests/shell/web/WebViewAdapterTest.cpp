@@ -628,8 +628,8 @@ void WebViewAdapterTest::noProgramForTheAddressIsTold()
     QVERIFY(h.start("P1", m_bookPath, "hello"));
     h.markDocument();
 
-    h.click(link);
-    QTRY_COMPARE_WITH_TIMEOUT(h.reporter.texts, QStringList{message}, timeoutMs);
+    QVERIFY(h.press(link, [&h] { return !h.reporter.texts.isEmpty(); }));
+    QCOMPARE(h.reporter.texts, QStringList{message});
     QVERIFY(h.sameDocument());
     QVERIFY(opened().isEmpty());
 }
