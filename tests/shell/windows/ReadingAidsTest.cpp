@@ -259,8 +259,7 @@ void ReadingAidsTest::backAndForwardThroughPagesAndAWebPage()
 void ReadingAidsTest::keysReachTheWebPageAStepShows()
 {
     QVERIFY(showPage(QStringLiteral("p2"), QStringLiteral("two")));
-    click(QStringLiteral("toweb"));
-    QVERIFY(shows(QStringLiteral("web")));
+    QVERIFY(press(QStringLiteral("toweb"), [this] { return shows(QStringLiteral("web"), 500); }));
     key(Qt::Key_Left, Qt::AltModifier);
     QVERIFY(shows(QStringLiteral("two")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
