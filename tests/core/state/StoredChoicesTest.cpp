@@ -113,7 +113,9 @@ TEST_F(StoredChoicesTest, RefusedWriteIsTakenBackAndTheNextWriteGoesThrough)
     EXPECT_FALSE(text.contains("[Name]")) << text.toStdString();
 }
 
-TEST(StoredChoicesWrite, FailedWriteRaisesAnError)
+// A store that cannot be written: what the reader saves raises an error; what the start settles
+// keeps its default for the run and notes why, once, rather than stopping the start.
+TEST(StoredChoicesWrite, FailedWriteRaisesAnErrorOrIsNotedAtTheStart)
 {
     // A folder where the store's file should be cannot be written, whoever runs the test.
     QTemporaryDir dir;
@@ -121,8 +123,15 @@ TEST(StoredChoicesWrite, FailedWriteRaisesAnError)
     ASSERT_TRUE(QDir().mkpath(path));
     QSettings blocked(path, QSettings::IniFormat);
     StoredChoices state(blocked);
-    EXPECT_THROW(state.settleStartPage("ed-1"), kvq::Error);
+    EXPECT_FALSE(state.takeUnkept().has_value());
+    EXPECT_EQ(state.settleStartPage("ed-1"), "P1");
+    EXPECT_EQ(state.settleNotesPath("ed-1", "/notes.txt"), "/notes.txt");
+    const std::optional<QString> unkept = state.takeUnkept();
+    ASSERT_TRUE(unkept.has_value());
+    EXPECT_TRUE(unkept->contains("Start")) << unkept->toStdString(); // the first failure's
+    EXPECT_FALSE(state.takeUnkept().has_value());                    // said once
     EXPECT_THROW(state.saveReaderName("Анна"), kvq::Error);
+    EXPECT_THROW(state.storeBookmark("ed-1", "P3"), kvq::Error);
 }
 
 } // namespace
