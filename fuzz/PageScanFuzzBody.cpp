@@ -9,13 +9,17 @@ namespace kvq::fuzz {
 
 bool pageScanOneInput(QByteArrayView data)
 {
-    // The lines the page has as the book reads it (up to its first NUL), every line end counted.
-    const QByteArrayView text = storedtext::beforeFirstNul(data);
-    int lines = 1;
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')))
-            ++lines;
-    }
+    // Lines with every line end counted: LF, CR LF and a lone CR.
+    const auto lineCount = [](QByteArrayView text) {
+        int count = 1;
+        for (qsizetype at = 0; at < text.size(); ++at) {
+            if (text[at] == '\n' || (text[at] == '\r' && (at + 1 == text.size() || text[at + 1] != '\n')))
+                ++count;
+        }
+        return count;
+    };
+    // The lines the page has as the book reads it (up to its first NUL).
+    const int lines = lineCount(storedtext::beforeFirstNul(data));
     const auto isPicture = [](const QString& name) { return name.startsWith(u"im0", Qt::CaseInsensitive); };
     const builder::PageFindings found = builder::scanPage(data, isPicture);
     bool kept = true;
@@ -34,9 +38,8 @@ bool pageScanOneInput(QByteArrayView data)
         check(picture.line >= 1 && picture.line <= lines, "a picture address without its line", picture.line);
 
     const builder::EncodingFindings encoding = builder::inspectEncoding(data);
-    int allLines = 1;
-    for (const char c : data)
-        allLines += c == '\n' ? 1 : 0;
+    // The encoding is read over the whole file, past a NUL too.
+    const int allLines = lineCount(data);
     for (const int line : {encoding.utf8Line, encoding.undefinedLine, encoding.nulLine, encoding.utf8RunLine})
         check(line >= 0 && line <= allLines + lines, "an encoding finding off the page", line);
     check(!encoding.utf8RunLine || !encoding.utf8RunShown.isEmpty(), "a UTF-8 run with nothing shown",
