@@ -10,6 +10,7 @@
 #include "shell/platform/RuffleVideoPlayer.h"
 #include "support/BookFixture.h"
 #include "support/LogCapture.h"
+#include "support/RecordingReporter.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -27,6 +28,8 @@ using Kind = GreetingControl::Kind;
 Q_DECLARE_METATYPE(GreetingControl::Kind)
 
 namespace {
+
+using kvq::test::RecordingReporter;
 const QString Recording = QStringLiteral(KVQ_EDITIONS_DIR "/sample/Audiopr.mp3");
 const QString Movie = QStringLiteral(KVQ_EDITIONS_DIR "/video/Videopr.swf");
 // The video edition's movie: 48 frames at 12 a second, frame i coloured with hue i * 360 / 48.
@@ -47,11 +50,6 @@ public:
     bool isPlaying() const override { return true; }
 };
 
-class RecordingReporter : public ErrorReporter {
-public:
-    void report(const QString& text) override { texts.append(text); }
-    QStringList texts;
-};
 } // namespace
 
 class GreetingControlTest : public QObject {

@@ -22,6 +22,7 @@
 #include "support/FileBytes.h"
 #include "support/LoopbackWebServer.h"
 #include "support/PagePress.h"
+#include "support/RecordingReporter.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -42,13 +43,9 @@ using namespace kvq;
 
 namespace {
 
-constexpr int timeoutMs = 20000;
+using kvq::test::RecordingReporter;
 
-class RecordingReporter : public ErrorReporter {
-public:
-    QStringList texts;
-    void report(const QString& text) override { texts << text; }
-};
+constexpr int timeoutMs = 20000;
 
 // The desktop's own handlers, which a test can make fail as a desktop call may.
 class SwitchableDesktop : public DesktopServices {

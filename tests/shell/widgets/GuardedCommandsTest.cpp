@@ -4,6 +4,7 @@
 #include "shell/widgets/GuardedCommands.h"
 
 #include "core/platform/Error.h"
+#include "support/RecordingReporter.h"
 
 #include <QObject>
 #include <QPoint>
@@ -14,6 +15,8 @@
 #include <stdexcept>
 
 namespace {
+
+using kvq::test::RecordingReporter;
 
 class Control : public QObject {
     Q_OBJECT
@@ -36,12 +39,6 @@ public:
         done << QStringLiteral("started");
         throw std::runtime_error("disk full");
     }
-};
-
-class RecordingReporter : public kvq::ErrorReporter {
-public:
-    QStringList texts;
-    void report(const QString& text) override { texts << text; }
 };
 
 struct Case {

@@ -7,6 +7,7 @@
 #include "core/viewer/BookSearch.h"
 #include "core/viewer/SearchIndex.h"
 #include "shell/widgets/SearchResultsModel.h"
+#include "support/RecordingReporter.h"
 #include "support/SearchBook.h"
 
 #include <QAbstractButton>
@@ -22,11 +23,7 @@ using namespace kvq;
 
 namespace {
 
-class RecordingReporter : public ErrorReporter {
-public:
-    QStringList texts;
-    void report(const QString& text) override { texts << text; }
-};
+using kvq::test::RecordingReporter;
 
 // The prose of the search's own tests, and a page where one word is spelt three ways, the third
 // spelling by the word the query pairs it with.

@@ -6,6 +6,7 @@
 #include "shell/windows/NotesWindow.h"
 #include "support/BookFixture.h"
 #include "support/ProgramRun.h"
+#include "support/RecordingReporter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,13 +21,9 @@ using namespace kvq;
 
 namespace {
 
-constexpr int jobTimeoutMs = 60000;
+using kvq::test::RecordingReporter;
 
-class RecordingReporter : public ErrorReporter {
-public:
-    QStringList texts;
-    void report(const QString& text) override { texts << text; }
-};
+constexpr int jobTimeoutMs = 60000;
 
 } // namespace
 

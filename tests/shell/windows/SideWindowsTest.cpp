@@ -18,6 +18,7 @@
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 #include "support/ReadOnlyFile.h"
+#include "support/RecordingReporter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,11 +42,7 @@ using namespace kvq;
 
 namespace {
 
-class RecordingReporter : public ErrorReporter {
-public:
-    QStringList texts;
-    void report(const QString& text) override { texts << text; }
-};
+using kvq::test::RecordingReporter;
 
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
